@@ -1,0 +1,35 @@
+// Lower-cased entry names, one per directory slot, with a hashed lookup by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace archive {
+
+class NameIndex {
+ public:
+  NameIndex();
+
+  // Appends the lower-cased form of name as the next slot.
+  void Append(const std::string& name);
+  void Clear();
+  int32_t Count() const { return static_cast<int32_t>(slots_.size()); }
+  const std::string& Slot(int32_t i) const { return slots_[static_cast<size_t>(i)]; }
+  // Slot number of name (case ignored), the latest of equal names, or -1.
+  int32_t Find(const std::string& name);
+
+ private:
+  struct Node {
+    std::string Key;
+    int32_t Slot;
+    int32_t Next;  // index into nodes_, -1 ends the chain
+  };
+  std::vector<std::string> slots_;
+  std::vector<int32_t> buckets_;  // head node per bucket, -1 when empty
+  std::vector<Node> nodes_;
+  bool hasTable_ = true;
+  bool valid_ = true;
+};
+
+}  // namespace archive

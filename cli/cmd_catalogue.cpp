@@ -1,0 +1,6 @@
+// Placeholder until this command is built.
+#include "cli/commands.h"
+
+namespace cli {
+int RunCatalogue(const Args&) { PrintError("not built yet"); return 2; }
+}  // namespace cli

@@ -1,0 +1,22 @@
+// The commands of lcdtool; each takes the arguments after its own name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+using Args = std::vector<std::string>;
+
+int RunTrace(const Args& args);      // cmd_script.cpp
+int RunPlay(const Args& args);       // cmd_script.cpp
+int RunPort(const Args& args);       // cmd_port.cpp
+int RunList(const Args& args);       // cmd_archive.cpp
+int RunExtract(const Args& args);    // cmd_archive.cpp
+int RunCatalogue(const Args& args);  // cmd_catalogue.cpp
+
+// Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251.
+void PrintError(std::string_view cp1251Message);
+
+}  // namespace cli

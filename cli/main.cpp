@@ -1,0 +1,67 @@
+// lcdtool: the command-line companion for writing and checking test scripts and module libraries.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "library/codepage.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lcdtool COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  trace [--base HEX] FILE|-            play a script against a recording port, print every access\n"
+    "  trace [--base HEX] --module CAT\\MOD [--clear]\n"
+    "                                       the same for a module's script in ./data.zip\n"
+    "  play FILE|-  |  play --module CAT\\MOD [--clear]\n"
+    "                                       play a script on the real parallel port\n"
+    "  port                                 find and probe the parallel port\n"
+    "  list ARCHIVE [MASK]                  list the entries of an archive\n"
+    "  extract ARCHIVE NAME                 write one entry's content to standard output\n"
+    "  catalogue [ARCHIVE]                  print the module catalogue (default ./data.zip)\n"
+    "\n"
+    "Run 'lcdtool COMMAND --help' for a command's options.\n";
+
+struct Command {
+  const char* name;
+  int (*run)(const cli::Args&);
+};
+
+constexpr Command kCommands[] = {
+    {"trace", cli::RunTrace},     {"play", cli::RunPlay},       {"port", cli::RunPort},
+    {"list", cli::RunList},       {"extract", cli::RunExtract}, {"catalogue", cli::RunCatalogue},
+};
+
+}  // namespace
+
+namespace cli {
+
+void PrintError(std::string_view cp1251Message) {
+  std::fflush(stdout);
+  std::cerr << "lcdtool: " << library::Cp1251ToUtf8(cp1251Message) << '\n';
+}
+
+}  // namespace cli
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  for (const Command& command : kCommands) {
+    if (std::strcmp(argv[1], command.name) == 0) {
+      cli::Args args(argv + 2, argv + argc);
+      try {
+        return command.run(args);
+      } catch (const std::exception& e) {
+        cli::PrintError(e.what());
+        return 1;
+      }
+    }
+  }
+  std::cerr << "lcdtool: unknown command '" << argv[1] << "'\n" << kUsage;
+  return 2;
+}

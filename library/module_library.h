@@ -1,0 +1,69 @@
+// The module catalogue built from data.zip, and the loading of a module's picture and scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.h"
+
+namespace library {
+
+inline constexpr const char* kArchiveName = "data.zip";
+inline constexpr uint32_t kCategoryColor = 0xF0CAA6;  // clSkyBlue as a Windows colour value
+
+// Captions are Windows-1251, as the archive reader delivers them.
+struct ModuleButton {
+  std::string Caption;
+};
+
+struct ModuleCategory {
+  std::string Caption;
+  uint32_t Color = kCategoryColor;
+  std::vector<ModuleButton> Buttons;
+};
+
+// Ordered categories, each with ordered module buttons.
+using ModuleCatalogue = std::vector<ModuleCategory>;
+
+enum class ScriptKind : int { OnScript = 0, ClearScript = 1 };
+
+class ModuleLibrary {
+ public:
+  explicit ModuleLibrary(archive::ArchiveReader& archiver) : archiver_(archiver) {}
+
+  // Opens data.zip, walks "*.bmp" and groups consecutive entries into catalogue.
+  // Sets FirstModulePath. Errors propagate (catalogue keeps what was added).
+  void BuildCatalogue(ModuleCatalogue& catalogue);
+
+  // Sets ModulePath to "<category>\<module>\", then extracts and checks the module's picture.
+  // Returns the bitmap file's bytes; empty means an empty picture.
+  std::vector<uint8_t> SelectModule(const std::string& category, const std::string& module);
+
+  // The current module's Data.ini or Cls.ini, byte for byte.
+  std::vector<uint8_t> LoadTestScript(ScriptKind kind);
+
+  // The About action's picture: FirstModulePath + the first button of the first category + ".bmp".
+  // An empty catalogue raises "List index out of bounds (0)".
+  std::vector<uint8_t> FirstModulePicture(const ModuleCatalogue& catalogue);
+
+  const std::string& ModulePath() const { return modulePath_; }
+  const std::string& FirstModulePath() const { return firstModulePath_; }
+
+ private:
+  archive::ArchiveReader& archiver_;
+  std::string modulePath_;
+  std::string firstModulePath_;
+};
+
+// Checks picture bytes before decoding: fewer than 14 raise "Stream read error", a first pair
+// other than "BM" raises "Bitmap image is not valid"; zero bytes pass (an empty picture).
+void CheckBitmap(const std::vector<uint8_t>& bytes);
+
+// Raised for a picture that cannot be shown.
+class InvalidBitmap : public std::runtime_error {
+ public:
+  InvalidBitmap() : std::runtime_error("Bitmap image is not valid") {}
+};
+
+}  // namespace library
