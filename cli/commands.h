@@ -16,6 +16,9 @@ int RunList(const Args& args);       // cmd_archive.cpp
 int RunExtract(const Args& args);    // cmd_archive.cpp
 int RunCatalogue(const Args& args);  // cmd_catalogue.cpp
 
+// The script of module "CATEGORY\MODULE" (UTF-8) from ./data.zip: Cls.ini when clear, else Data.ini.
+std::vector<unsigned char> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp
+
 // Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251.
 void PrintError(std::string_view cp1251Message);
 
