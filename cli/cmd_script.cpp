@@ -1,7 +1,184 @@
-// Placeholder until this command is built.
+// lcdtool trace and play: a script from a file or a module, on the recording port or the real one.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "cli/port_access.h"
+#include "lcdtest/port_writer.h"
+#include "lcdtest/recording_port.h"
+#include "lcdtest/script_number.h"
+#include "lcdtest/script_player.h"
+#include "library/codepage.h"
 
 namespace cli {
-int RunTrace(const Args&) { PrintError("not built yet"); return 2; }
-int RunPlay(const Args&) { PrintError("not built yet"); return 2; }
+namespace {
+
+constexpr const char* kTraceUsage =
+    "usage: lcdtool trace [--base HEX] FILE|-\n"
+    "       lcdtool trace [--base HEX] --module CATEGORY\\MODULE [--clear]\n"
+    "\n"
+    "Plays a test script against a recording port and prints every port access in order:\n"
+    "'out AAAA VV' for a write, 'in AAAA' for a read (hexadecimal address and value).\n"
+    "\n"
+    "  --base HEX       base address of the port (default 378)\n"
+    "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
+    "  FILE             the script file, '-' for standard input\n"
+    "\n"
+    "On a script error the accesses made so far are printed, then the error; the exit status is 1.\n";
+
+constexpr const char* kPlayUsage =
+    "usage: lcdtool play FILE|-\n"
+    "       lcdtool play --module CATEGORY\\MODULE [--clear]\n"
+    "\n"
+    "Plays a test script on the parallel port found as the window finds it (see 'lcdtool port').\n"
+    "Refuses when there is no port, no access to it, or the port does not answer the probe.\n"
+    "\n"
+    "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
+    "  FILE             the script file, '-' for standard input\n"
+    "  --proc DIR, --dev DIR\n"
+    "                   where procfs and the devices are (default /proc and /dev; for testing)\n";
+
+struct ScriptArgs {
+  std::optional<std::string> file;
+  std::optional<std::string> module;
+  bool clear = false;
+  int32_t base = 0x378;
+  lcdtest::SystemPortOptions system;
+};
+
+// Hexadecimal 0 to FFFF, with an optional "0x" in front or "h" behind.
+std::optional<int32_t> ParseBase(std::string text) {
+  if (text.size() > 2 && (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0)) text.erase(0, 2);
+  if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) text.pop_back();
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int32_t value = 0;
+  if (!lcdtest::TryParseScriptNumber(text, value)) return std::nullopt;
+  return value;
+}
+
+int UsageError(const std::string& message, const char* usage) {
+  std::cerr << "lcdtool: " << message << "\n" << usage;
+  return 2;
+}
+
+// Parses the arguments; returns an exit status when the command should stop at once.
+std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out) {
+  const char* usage = trace ? kTraceUsage : kPlayUsage;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (arg == "--clear") {
+      out.clear = true;
+    } else if (arg == "--module") {
+      if (!hasValue) return UsageError("--module needs CATEGORY\\MODULE", usage);
+      out.module = args[++i];
+    } else if (trace && arg == "--base") {
+      if (!hasValue) return UsageError("--base needs a hexadecimal address", usage);
+      const std::optional<int32_t> base = ParseBase(args[++i]);
+      if (!base) return UsageError("'" + args[i] + "' is not a port address (hexadecimal, 0 to FFFF)", usage);
+      out.base = *base;
+    } else if (const PortOption option = trace ? PortOption::kNone : ParsePortOption(args, i, out.system);
+               option != PortOption::kNone) {
+      if (option == PortOption::kMissingValue) return UsageError(arg + " needs a directory", usage);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option '" + arg + "'", usage);
+    } else if (out.file) {
+      return UsageError("only one script can be given", usage);
+    } else {
+      out.file = arg;
+    }
+  }
+  if (out.file.has_value() == out.module.has_value()) return UsageError("give either FILE or --module", usage);
+  if (out.clear && !out.module) return UsageError("--clear goes with --module", usage);
+  return std::nullopt;
+}
+
+std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
+  if (args.module) {
+    const std::vector<unsigned char> script = LoadModuleScript(*args.module, args.clear);
+    return {script.begin(), script.end()};
+  }
+  if (*args.file == "-") {
+    return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  }
+  std::ifstream file(*args.file, std::ios::binary);
+  if (!file) {
+    // Error texts travel in Windows-1251 up to the terminal's edge; the name came in UTF-8.
+    throw std::runtime_error("cannot open '" + library::Utf8ToCp1251(*args.file) + "': " + std::strerror(errno));
+  }
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The recording port, printing its accesses in batches as they come, so a long pause neither
+// piles up in memory nor costs a system call per line.
+class TracePort : public lcdtest::RecordingPort {
+ public:
+  void Out32(uint16_t port, uint8_t value) override {
+    RecordingPort::Out32(port, value);
+    if (Events().size() >= kBatch) Flush();
+  }
+  uint8_t Inp32(uint16_t port) override {
+    const uint8_t value = RecordingPort::Inp32(port);
+    if (Events().size() >= kBatch) Flush();
+    return value;
+  }
+
+  void Flush() {
+    text_.clear();
+    for (const lcdtest::PortEvent& event : Events()) lcdtest::AppendEventLine(event, text_);
+    std::fwrite(text_.data(), 1, text_.size(), stdout);
+    ClearEvents();
+  }
+
+ private:
+  static constexpr size_t kBatch = 16384;
+  std::string text_;
+};
+
+}  // namespace
+
+int RunTrace(const Args& args) {
+  ScriptArgs options;
+  if (const std::optional<int> status = ParseScriptArgs(args, true, options)) return *status;
+  const std::vector<uint8_t> script = ReadScript(options);
+
+  TracePort port;
+  lcdtest::PortWriter writer(port);
+  writer.BaseAddress = options.base;
+  try {
+    lcdtest::PlayTestScript(script, writer);
+  } catch (...) {
+    port.Flush();  // the accesses made before the error, then the error itself
+    throw;
+  }
+  port.Flush();
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int RunPlay(const Args& args) {
+  ScriptArgs options;
+  if (const std::optional<int> status = ParseScriptArgs(args, false, options)) return *status;
+  const std::vector<uint8_t> script = ReadScript(options);
+
+  const PortCheck check = CheckPort(options.system);
+  if (const std::string problem = PortProblem(check); !problem.empty()) {
+    PrintError(problem);
+    return 1;
+  }
+  lcdtest::PortWriter writer(*check.io);
+  writer.BaseAddress = check.base;
+  lcdtest::PlayTestScript(script, writer);
+  return 0;
+}
+
 }  // namespace cli

@@ -1,15 +1,31 @@
 // Plays a test script (Data.ini / Cls.ini) as strobed writes and pauses on the port.
+//
+// A script is lines of bytes (LF, CR or CR LF end a line; a zero byte ends the text):
+//   1       pause count given to every strobed write of the run   (hexadecimal, no prefix)
+//   2..9    four control pairs (Before, After): pair 1 = D/T, 2 = C, 3 = d/t, 4 = c
+//   10..    commands: Ttext / ttext send the text, P<n> pauses, D/C/d/c<n>,<n>,... send bytes;
+//           anything else is ignored, and except on text lines the first blank starts a comment.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "lcdtest/port_writer.h"
+#include "lcdtest/script_error.h"
 
 namespace lcdtest {
 
-// Raises ScriptError (a std::runtime_error, message in Windows-1251) on a bad script,
-// and refuses to run while the writer's BaseAddress is 0.
+// Raises ScriptError (message in Windows-1251) on a bad script, with the bytes before the fault
+// already sent, and refuses to run, before any port access, while the writer's BaseAddress is 0
+// (ports 0 and 2 belong to the DMA controller) or while the port is held by another program.
 void PlayTestScript(std::span<const uint8_t> script, PortWriter& port);
+
+// Sends the line's bytes from the second one on, each framed by the pair.
+void SendText(std::string_view line, ControlPair pair, int32_t delayCount, PortWriter& port);
+
+// Sends the comma-separated hexadecimal numbers of the operand in the order written; empty items are
+// skipped. A faulty item raises ConversionError naming it upper-cased, after the items before it.
+void SendHexList(std::string_view operand, ControlPair pair, int32_t delayCount, PortWriter& port);
 
 }  // namespace lcdtest
