@@ -69,11 +69,17 @@ class ArchiveReader {
   [[nodiscard]] bool DecodeEntry(const DirectoryEntry& entry, ByteSource& source, ByteSink& stream);
 
  private:
-  // --- lifecycle and directory reading (open_close.cpp, directory_reader.cpp, recovery.cpp)
+  // --- lifecycle and directory reading (archive_reader.cpp, directory_reader.cpp, recovery.cpp)
+  // Takes the source as ArchiveStream and reads its directory; what a failure leaves stays
+  // (half-open) until the next Open or Close.
   void ReadDirectoryFrom(std::unique_ptr<ByteSource> source);
 
   // --- search and extraction (search.cpp, extract.cpp, decoders)
   [[nodiscard]] bool Scan(ArchiveItem& item);
+  // Reads and tests the 12-byte header of a traditionally encrypted entry, asking for the
+  // password until it fits; false when the header is short or the request was cancelled.
+  [[nodiscard]] bool ReadEncryptionHeader(const DirectoryEntry& entry, uint16_t localFlags, uint16_t localTime,
+                                          uint32_t localCrc, ByteSource& source, class PkwareKeys& keys);
 
   std::unique_ptr<ByteSource> stream_;
   std::unique_ptr<ArchiveDirectory> directory_;

@@ -1,6 +1,7 @@
 // The in-memory byte sink.
 #include "archive/byte_sink.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace archive {
@@ -8,8 +9,11 @@ namespace archive {
 size_t MemorySink::Write(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return 0;
   const size_t end = position_ + bytes.size();
-  if (end > data_.size()) data_.resize(end);
-  std::memcpy(data_.data() + position_, bytes.data(), bytes.size());
+  if (position_ > data_.size()) data_.resize(position_);  // a seek past the end leaves zeros
+  // Overwrite what is there, append the rest (appending does not zero-fill first).
+  const size_t overlap = std::min(bytes.size(), data_.size() - position_);
+  if (overlap > 0) std::memcpy(data_.data() + position_, bytes.data(), overlap);
+  data_.insert(data_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(overlap), bytes.end());
   position_ = end;
   return bytes.size();
 }

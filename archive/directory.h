@@ -63,7 +63,10 @@ class ArchiveDirectory {
   std::array<uint8_t, 20> Zip64Locator{};
   std::array<uint8_t, 56> Zip64EndRecord{};
   bool IsZip64 = false;
-  int64_t PrefixLength = 0;
+  int64_t PrefixLength = 0;  // where entry 0's local header was found (see FindPrefix)
+  // How far entry 0's local header lies behind the offset its record gives: the length of foreign
+  // data in front of an archive whose offsets count from its own start; 0 when nothing was found.
+  int64_t PrefixShift = 0;
   int64_t DirectoryStart = 0;
 
   int32_t Count() const { return static_cast<int32_t>(Entries.size()); }

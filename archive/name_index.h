@@ -18,6 +18,8 @@ class NameIndex {
   const std::string& Slot(int32_t i) const { return slots_[static_cast<size_t>(i)]; }
   // Slot number of name (case ignored), the latest of equal names, or -1.
   int32_t Find(const std::string& name);
+  // Buckets of the lookup table; 0 while the table is discarded (it is rebuilt by the next Find).
+  int32_t BucketCount() const { return hasTable_ ? static_cast<int32_t>(buckets_.size()) : 0; }
 
  private:
   struct Node {
@@ -25,6 +27,12 @@ class NameIndex {
     int32_t Slot;
     int32_t Next;  // index into nodes_, -1 ends the chain
   };
+  static constexpr int32_t kInitialBuckets = 1000;
+
+  static uint32_t Hash(const std::string& key);
+  void Insert(int32_t slot);
+  void ResetTable(size_t buckets);
+
   std::vector<std::string> slots_;
   std::vector<int32_t> buckets_;  // head node per bucket, -1 when empty
   std::vector<Node> nodes_;

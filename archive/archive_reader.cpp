@@ -1,0 +1,73 @@
+// ArchiveReader's lifecycle: construction, Open, Close, EnsureOpen and OpenSource.
+#include "archive/archive_reader.h"
+
+#include <sys/stat.h>
+
+#include "archive/archive_error.h"
+#include "archive/directory_reader.h"
+#include "archive/file_source.h"
+
+namespace archive {
+namespace {
+
+constexpr uint16_t kCreateMode = 0xFFFF;
+
+// The text after the last "\", ":" or "/": the name without its folders.
+std::string FileNamePart(const std::string& path) {
+  const size_t cut = path.find_last_of("\\:/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A folder, a device or a pipe of that name is no archive file (and opening a pipe would block).
+bool RegularFileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(std::string name) : Name(std::move(name)) {}
+
+ArchiveReader::~ArchiveReader() { Close(); }
+
+void ArchiveReader::Open(uint16_t mode) {
+  if (!InMemory && FileNamePart(FileName).empty()) throw ArchiveError(10, this);
+  // No drive letters here, so no floppy or removable drive to wait for a disk in.
+  if (mode != kCreateMode && Spanning != SpanningMode::smSpanning && !RegularFileExists(FileName))
+    throw ArchiveError(12, {FileName}, this);
+  if (mode != kCreateMode && InMemory) throw ArchiveError(28, this);
+
+  Close();
+  openMode_ = mode;
+  // This reader never writes: creating an archive (in a file or in memory) is refused.
+  if (mode == kCreateMode || InMemory) throw ArchiveError(32, this);
+  Spanning = SpanningMode::smNone;
+  ReadDirectoryFrom(FileSource::OpenLocked(FileName));
+}
+
+void ArchiveReader::OpenSource(std::unique_ptr<ByteSource> source) {
+  if (!source) throw ArchiveError(6, this);
+  Close();
+  openMode_ = 0;
+  Spanning = SpanningMode::smNone;
+  ReadDirectoryFrom(std::move(source));
+}
+
+void ArchiveReader::ReadDirectoryFrom(std::unique_ptr<ByteSource> source) {
+  stream_ = std::move(source);
+  directory_ = std::make_unique<ArchiveDirectory>();
+  ReadDirectory(*stream_, *directory_, Options.OEMFileNames);
+  isOpen_ = true;
+}
+
+void ArchiveReader::Close() noexcept {
+  isOpen_ = false;
+  stream_.reset();
+  directory_.reset();
+}
+
+void ArchiveReader::EnsureOpen() const {
+  if (!isOpen_) throw ArchiveError(13, this);
+}
+
+}  // namespace archive

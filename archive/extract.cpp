@@ -1,0 +1,169 @@
+// Extraction: ExtractByName/ExtractByIndex and DecodeEntry with its size and CRC-32 checks.
+#include <array>
+#include <limits>
+
+#include "archive/archive_error.h"
+#include "archive/archive_reader.h"
+#include "archive/available_memory.h"
+#include "archive/block_decoder.h"
+#include "archive/entry_output.h"
+#include "archive/le_reader.h"
+#include "archive/pkware_crypt.h"
+#include "archive/stream_decoder.h"
+
+namespace archive {
+namespace {
+
+constexpr int32_t kAllAttributes = 0x28BF;
+constexpr uint32_t kMarker32 = 0xFFFFFFFFu;
+
+// Puts a setting back on every exit, normal or by exception.
+class RestoreOnExit {
+ public:
+  explicit RestoreOnExit(bool& setting) : setting_(setting), saved_(setting) {}
+  ~RestoreOnExit() { setting_ = saved_; }
+  RestoreOnExit(const RestoreOnExit&) = delete;
+  RestoreOnExit& operator=(const RestoreOnExit&) = delete;
+
+ private:
+  bool& setting_;
+  bool saved_;
+};
+
+// Values beyond the signed 64-bit range cannot describe real data; treat them as the largest.
+int64_t ToSigned(uint64_t value) {
+  return value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                             : static_cast<int64_t>(value);
+}
+
+struct LocalHeader {
+  [[maybe_unused]] static constexpr uint32_t kSignature = 0x04034b50;  // not checked: the central record decides
+  static constexpr size_t kSize = 30;
+
+  uint16_t Flags = 0;
+  uint16_t LastModFileTime = 0;
+  uint32_t CRC = 0;
+  uint16_t FileNameLength = 0;
+  uint16_t ExtraFieldLength = 0;
+
+  static LocalHeader Parse(std::span<const uint8_t, kSize> bytes) {
+    LeReader r(bytes);
+    LocalHeader h;
+    r.Skip(6);  // signature, version needed
+    h.Flags = r.U16();
+    r.Skip(2);  // method
+    h.LastModFileTime = r.U16();
+    r.Skip(2);  // date
+    h.CRC = r.U32();
+    r.Skip(8);  // sizes: the central record's are used
+    h.FileNameLength = r.U16();
+    h.ExtraFieldLength = r.U16();
+    return h;
+  }
+};
+
+}  // namespace
+
+void ArchiveReader::ExtractByName(const std::string& entryName, ByteSink& stream) {
+  EnsureOpen();
+  if (pendingUpdates_ != 0) throw ArchiveError(26, this);
+  progressEnabled_ = false;
+  RestoreOnExit restoreRecurse(Options.Recurse);
+  Options.Recurse = false;
+  ArchiveItem item;
+  if (!FindFirstEntry(entryName, item, kAllAttributes)) throw ArchiveError(15, {entryName}, this);
+  ExtractByIndex(item.SearchState.Index, stream);
+}
+
+void ArchiveReader::ExtractByIndex(int32_t index, ByteSink& stream) {
+  EnsureOpen();
+  if (index < 0 || index >= directory_->Count()) throw ArchiveError(16, this);
+  if (!stream_) throw ArchiveError(13, this);
+  const DirectoryEntry& entry = directory_->EntryRef(index);
+  const uint64_t offset = entry.LocalHeaderOffset == kMarker32 ? entry.Zip64LocalHeaderOffset : entry.LocalHeaderOffset;
+  stream_->Seek(ToSigned(offset));
+  const bool ok = DecodeEntry(entry, *stream_, stream);
+  if (!ok && !cancel_ && !ExtractCorruptedFiles && !skipFile_) throw ArchiveError(8, this);
+}
+
+bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source, ByteSink& stream) {
+  const bool encrypted = (entry.Flags & 0x0001) != 0;
+  skipFile_ = false;
+
+  std::array<uint8_t, LocalHeader::kSize> headerBytes;
+  source.ReadExact(headerBytes);
+  const LocalHeader local = LocalHeader::Parse(headerBytes);
+  source.Seek(source.Position() + local.FileNameLength + local.ExtraFieldLength);
+
+  const uint64_t compressed = entry.CompressedSize == kMarker32 ? entry.Zip64CompressedSize : entry.CompressedSize;
+  const uint64_t uncompressed =
+      entry.UncompressedSize == kMarker32 ? entry.Zip64UncompressedSize : entry.UncompressedSize;
+  // Entry data never runs into the central directory.
+  int64_t toRead = ToSigned(compressed);
+  const int64_t position = source.Position();
+  const int64_t limit = directory_ ? directory_->DirectoryStart : source.Size();
+  if (toRead > limit - position) toRead = limit - position;
+
+  EntryOutput out(stream, uncompressed);
+  bool result = false;
+  switch (entry.CompressionMethod) {
+    case 0:
+    case 8: {
+      StreamDecodeParams params;
+      params.Method = entry.CompressionMethod;
+      params.CompressedSize = compressed;
+      params.UncompressedSize = uncompressed;
+      params.AvailableMemory = AvailablePhysicalMemory();
+      PkwareKeys keys("");
+      result = true;
+      if (encrypted) {
+        toRead -= static_cast<int64_t>(kPkwareHeaderSize);
+        result = toRead >= 0 && ReadEncryptionHeader(entry, local.Flags, local.LastModFileTime, local.CRC, source, keys);
+        params.Keys = &keys;
+      }
+      params.BytesToRead = toRead;
+      if (result) result = DecodeStream(source, params, out);
+      break;
+    }
+    case 9:
+      throw ArchiveError(55, nullptr);
+    default:
+      if (entry.VersionNeeded > 10) {
+        BlockDecodeParams params;
+        params.BytesToRead = toRead;
+        params.UncompressedSize = uncompressed;
+        params.UncompressedIsZip64 = entry.UncompressedSize == kMarker32;
+        params.AskPassword = [this, &entry] {
+          std::string password;
+          if (!OnPassword || !OnPassword(entry.StoredName, password)) return false;
+          Password = password;
+          return true;
+        };
+        params.Cancelled = &skipFile_;
+        result = DecodeBlocks(source, params, out);
+      }
+      break;
+  }
+  if (out.Produced() != uncompressed) result = false;
+  if (!result) return false;
+  if (skipFile_) return true;
+  return out.Crc() == entry.CRC;
+}
+
+bool ArchiveReader::ReadEncryptionHeader(const DirectoryEntry& entry, uint16_t localFlags, uint16_t localTime,
+                                         uint32_t localCrc, ByteSource& source, PkwareKeys& keys) {
+  std::array<uint8_t, kPkwareHeaderSize> header;
+  if (source.Read(header) != header.size()) return false;
+  const uint8_t check = PkwareCheckByte(localFlags, localTime, localCrc);
+  while (!PkwareTestHeader(Password, header, check, keys)) {
+    std::string password;
+    if (!OnPassword || !OnPassword(entry.StoredName, password)) {
+      skipFile_ = true;
+      return false;
+    }
+    Password = password;
+  }
+  return true;
+}
+
+}  // namespace archive

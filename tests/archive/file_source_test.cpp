@@ -1,0 +1,62 @@
+// FileSource: reads through the read-ahead buffer deliver exactly the file's bytes.
+#include "archive/file_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace archive {
+namespace {
+
+TEST(FileSourceTest, ReadsMatchTheFileAcrossBufferBoundaries) {
+  const auto path = std::filesystem::temp_directory_path() / ("file-source-" + std::to_string(::getpid()) + ".bin");
+  std::vector<uint8_t> content(200000);
+  uint32_t x = 12345;
+  for (auto& b : content) {
+    x = x * 1103515245 + 12345;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                              static_cast<std::streamsize>(content.size()));
+  auto source = FileSource::OpenLocked(path.string());
+  ASSERT_EQ(source->Size(), 200000);
+  const struct {
+    int64_t at;
+    size_t count;
+  } reads[] = {
+      {0, 10},          // fills the buffer from 0
+      {65530, 7},       // runs one byte past the buffered block
+      {65536, 4},       // right at the next block
+      {100, 46},        // backwards, outside the current block
+      {65000, 70000},   // larger than the buffer: read directly
+      {199990, 50},     // runs past the end of the file
+      {200000, 4},      // at the end
+      {250000, 4},      // beyond the end
+  };
+  for (const auto& r : reads) {
+    std::vector<uint8_t> got(r.count, 0xEE);
+    source->Seek(r.at);
+    const size_t n = source->Read(got);
+    const size_t expected = r.at >= 200000 ? 0 : std::min<size_t>(r.count, 200000 - static_cast<size_t>(r.at));
+    ASSERT_EQ(n, expected) << r.at;
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n), content.begin() + r.at)) << r.at;
+    EXPECT_EQ(source->Position(), r.at + static_cast<int64_t>(n)) << r.at;
+  }
+  // Sequential small reads, the way directory records are read.
+  source->Seek(60000);
+  std::vector<uint8_t> all;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<uint8_t> piece(46);
+    ASSERT_EQ(source->Read(piece), 46u);
+    all.insert(all.end(), piece.begin(), piece.end());
+  }
+  EXPECT_TRUE(std::equal(all.begin(), all.end(), content.begin() + 60000));
+  source.reset();
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace archive
