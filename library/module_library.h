@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,18 @@ class ModuleLibrary {
  public:
   explicit ModuleLibrary(archive::ArchiveReader& archiver) : archiver_(archiver) {}
 
-  // Opens data.zip, walks "*.bmp" and groups consecutive entries into catalogue.
-  // Sets FirstModulePath. Errors propagate (catalogue keeps what was added).
-  void BuildCatalogue(ModuleCatalogue& catalogue);
+  // Opens the archive (data.zip unless told otherwise), walks "*.bmp" and appends consecutive
+  // entries of one category and module folder to catalogue as one category and one button.
+  // Pictures outside the <Category>\<Module>\ layout are left out. Sets FirstModulePath from
+  // the first picture listed. Errors propagate (catalogue keeps what was added).
+  void BuildCatalogue(ModuleCatalogue& catalogue, const std::string& archiveName = kArchiveName);
 
   // Sets ModulePath to "<category>\<module>\", then extracts and checks the module's picture.
   // Returns the bitmap file's bytes; empty means an empty picture.
   std::vector<uint8_t> SelectModule(const std::string& category, const std::string& module);
+
+  // Sets ModulePath to "<category>\<module>\" without touching the archive.
+  void SetModulePath(const std::string& category, const std::string& module);
 
   // The current module's Data.ini or Cls.ini, byte for byte.
   std::vector<uint8_t> LoadTestScript(ScriptKind kind);
@@ -51,6 +57,9 @@ class ModuleLibrary {
   const std::string& FirstModulePath() const { return firstModulePath_; }
 
  private:
+  // Open, extract one picture into memory, check it, close.
+  std::vector<uint8_t> ExtractPicture(const std::string& entryName);
+
   archive::ArchiveReader& archiver_;
   std::string modulePath_;
   std::string firstModulePath_;

@@ -1,0 +1,111 @@
+// The module catalogue, the module picture and the module scripts, all read from data.zip.
+#include "library/module_library.h"
+
+#include <stdexcept>
+
+#include "archive/runtime_errors.h"
+
+namespace library {
+
+namespace {
+
+constexpr int32_t kDirectoryAttr = 16;
+constexpr char kSeparator = '\\';
+
+struct ModuleFolder {
+  std::string Category;
+  std::string Module;
+};
+
+// A picture belongs to the catalogue only when its folder is exactly <Category>\<Module>\ with
+// both names non-empty. Pictures at the root or directly in a category would give an empty
+// name, and deeper ones a module name with a separator in it; neither could be clicked into a
+// path that names their picture, so they are left out (and never become FirstModulePath).
+bool SplitModuleFolder(const std::string& storedPath, ModuleFolder& folder) {
+  const size_t first = storedPath.find(kSeparator);
+  if (first == std::string::npos || first == 0) return false;
+  const size_t second = storedPath.find(kSeparator, first + 1);
+  if (second == std::string::npos || second == first + 1) return false;
+  if (second + 1 != storedPath.size()) return false;
+  folder.Category = storedPath.substr(0, first);
+  folder.Module = storedPath.substr(first + 1, second - first - 1);
+  return true;
+}
+
+const char* ScriptName(ScriptKind kind) {
+  return kind == ScriptKind::OnScript ? "Data.ini" : "Cls.ini";
+}
+
+}  // namespace
+
+void ModuleLibrary::BuildCatalogue(ModuleCatalogue& catalogue, const std::string& archiveName) {
+  archiver_.FileName = archiveName;
+  archiver_.Open(0);
+  archive::ArchiveItem item;
+  if (archiver_.FindFirstEntry("*.bmp", item, kDirectoryAttr)) {
+    ModuleCategory* category = nullptr;
+    ModuleButton* button = nullptr;
+    do {
+      ModuleFolder folder;
+      if (!SplitModuleFolder(item.StoredPath, folder)) continue;
+      if (firstModulePath_.empty()) firstModulePath_ = item.StoredPath;
+      if (category == nullptr || category->Caption != folder.Category) {
+        catalogue.push_back(ModuleCategory{folder.Category, kCategoryColor, {}});
+        category = &catalogue.back();
+        button = nullptr;
+      }
+      if (button == nullptr || button->Caption != folder.Module) {
+        category->Buttons.push_back(ModuleButton{folder.Module});
+        button = &category->Buttons.back();
+      }
+    } while (archiver_.FindNextEntry(item));
+  }
+  archiver_.Close();
+}
+
+void ModuleLibrary::SetModulePath(const std::string& category, const std::string& module) {
+  modulePath_ = category + kSeparator + module + kSeparator;
+}
+
+std::vector<uint8_t> ModuleLibrary::SelectModule(const std::string& category,
+                                                 const std::string& module) {
+  // Set before the archive is touched: a module whose picture fails is still current.
+  SetModulePath(category, module);
+  return ExtractPicture(modulePath_ + module + ".bmp");
+}
+
+std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
+  archiver_.FileName = kArchiveName;
+  archiver_.Open(0);
+  archive::MemorySink sink;
+  archiver_.ExtractByName(modulePath_ + ScriptName(kind), sink);
+  std::vector<uint8_t> script = sink.TakeData();
+  archiver_.Close();
+  return script;
+}
+
+std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& catalogue) {
+  if (catalogue.empty() || catalogue.front().Buttons.empty()) {
+    throw std::runtime_error("List index out of bounds (0)");
+  }
+  return ExtractPicture(firstModulePath_ + catalogue.front().Buttons.front().Caption + ".bmp");
+}
+
+std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName) {
+  archiver_.FileName = kArchiveName;
+  archiver_.Open(0);
+  archive::MemorySink sink;
+  archiver_.ExtractByName(entryName, sink);
+  std::vector<uint8_t> picture = sink.TakeData();
+  CheckBitmap(picture);
+  archiver_.Close();
+  return picture;
+}
+
+void CheckBitmap(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return;  // an empty picture, shown as nothing
+  if (bytes.size() < 14) throw archive::StreamReadError();
+  if (bytes[0] != 'B' || bytes[1] != 'M') throw InvalidBitmap();
+}
+
+}  // namespace library
