@@ -1,0 +1,268 @@
+// The main window's layout, start-up sequence and handlers.
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QResizeEvent>
+
+#include "app/about_panel.h"
+#include "app/app_title.h"
+#include "app/link_addresses.h"
+#include "app/message_presenter.h"
+#include "app/picture_box.h"
+#include "app/start_picture.h"
+#include "app/url_opener.h"
+#include "app/window_fonts.h"
+#include "app/windows_color.h"
+#include "lcdtest/linux_port_platform.h"
+#include "lcdtest/null_port.h"
+#include "lcdtest/script_player.h"
+#include "lcdtest/system_port.h"
+#include "library/codepage.h"
+
+namespace app {
+namespace {
+
+QString FromCp1251(const std::string& text) {
+  return QString::fromStdString(library::Cp1251ToUtf8(text));
+}
+
+QString NoPortMessage() {
+  return QString::fromUtf8("Не удалось обнаружить LPT порт.");
+}
+
+QString NoAccessMessage(int32_t base) {
+  // The digits only: the message adds its own "h".
+  const QString address = QString::number(static_cast<uint32_t>(base), 16).toUpper().rightJustified(3, u'0');
+  return QString::fromUtf8("    Ошибка: нет доступа к порту LPT (") + address + QStringLiteral("h)") +
+         QStringLiteral("\n\r\n\r") + QString::fromUtf8("Возможно Вы загрузились с правами ") +
+         QString::fromUtf8("\"Пользователь\"") + QStringLiteral("\n\r") +
+         QString::fromUtf8("Перезагрузитесь с правами ") + QString::fromUtf8("\"Администратор\".");
+}
+
+}  // namespace
+
+QString ApplicationTitleText() {
+  return QCoreApplication::applicationName();
+}
+
+std::vector<ButtonCategory> ToButtonCategories(const library::ModuleCatalogue& catalogue) {
+  std::vector<ButtonCategory> categories;
+  categories.reserve(catalogue.size());
+  for (const library::ModuleCategory& category : catalogue) {
+    ButtonCategory c;
+    c.caption = FromCp1251(category.Caption);
+    c.color = FromWindowsColor(category.Color);
+    c.buttons.reserve(static_cast<qsizetype>(category.Buttons.size()));
+    for (const library::ModuleButton& button : category.Buttons) c.buttons.append(FromCp1251(button.Caption));
+    categories.push_back(std::move(c));
+  }
+  return categories;
+}
+
+TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
+  if (services_.platform == nullptr) {
+    ownPlatform_ = std::make_unique<lcdtest::LinuxPortPlatform>();
+    services_.platform = ownPlatform_.get();
+  }
+  if (!services_.openPort) {
+    services_.openPort = [](int32_t base) { return lcdtest::OpenSystemPort(base); };
+  }
+  if (services_.presenter == nullptr) {
+    ownPresenter_ = std::make_unique<DialogPresenter>(this);
+    services_.presenter = ownPresenter_.get();
+  }
+  if (services_.opener == nullptr) {
+    ownOpener_ = std::make_unique<DesktopUrlOpener>();
+    services_.opener = ownOpener_.get();
+  }
+  // Until a port is found, scripts go nowhere (and the player refuses base address 0).
+  port_ = std::make_unique<lcdtest::NullPort>();
+  writer_ = std::make_unique<lcdtest::PortWriter>(*port_);
+  Archiver.OnPassword = [this](const std::string& storedName, std::string& password) {
+    return AskPassword(storedName, password);
+  };
+
+  BuildControls();
+  Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  setWindowTitle(kCaption);
+  setFont(WindowFont(11));
+  QPalette windowPalette = palette();
+  windowPalette.setColor(QPalette::Window, FromWindowsColor(kWindowColor));
+  windowPalette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(windowPalette);
+  setAutoFillBackground(true);
+  resize(kClientSize);
+  setMinimumSize(kMinimumClientSize);
+
+  Image1 = new PictureBox(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->SetPicture(StartPicture());
+  anchors_.Add(Image1, QRect(186, 6, 332, 289), kAnchorAll);
+
+  About = new AboutPanel(this);
+  About->setObjectName(QStringLiteral("About"));
+  anchors_.Add(About, QRect(204, 9, 310, 283), kAnchorAll);
+  About->hide();
+  PortAdr = About->PortAdr();
+  for (int n = 1; n <= AboutPanel::kLabelCount; ++n) {
+    LinkLabel* label = About->Label(n);
+    if (label->Tag() == 0) continue;
+    connect(label, &LinkLabel::clicked, this, [this](LinkLabel* l) { Label2Click(l); });
+    connect(label, &LinkLabel::mouseMoved, this, [this](LinkLabel* l) { Label2MouseMove(l); });
+    connect(label, &LinkLabel::mouseLeft, this, [this](LinkLabel* l) { Label2MouseLeave(l); });
+  }
+
+  const QColor infoBk = FromWindowsColor(kInfoBk);
+  CategoryLayoutOptions modules;
+  CategoryButtons1 = new CategoryButtons(modules, {infoBk, FromWindowsColor(kSkyBlue), true, true}, this);
+  CategoryButtons1->setObjectName(QStringLiteral("CategoryButtons1"));
+  anchors_.Add(CategoryButtons1, QRect(3, 3, 178, 328), kAnchorLeft | kAnchorTop | kAnchorBottom);
+
+  CategoryLayoutOptions actions;
+  actions.verticalCaptions = true;
+  actions.buttonWidth = 104;
+  actions.captionWidth = 13;
+  actions.margin = 3;
+  actions.buttonHeight = 24;
+  CategoryButtons2 = new CategoryButtons(actions, {infoBk, infoBk, false, true}, this);
+  CategoryButtons2->setObjectName(QStringLiteral("CategoryButtons2"));
+  // The three actions always fit in one row: a scroll bar would only narrow it until they wrap.
+  CategoryButtons2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CategoryButtons2->SetCategories({ButtonCategory{
+      QString(), FromWindowsColor(kSkyBlue), false,
+      {QString::fromUtf8("Включить экран"), QString::fromUtf8("Очистить экран"), QString::fromUtf8("О программе")}}});
+  anchors_.Add(CategoryButtons2, QRect(183, 300, 337, 31), kAnchorLeft | kAnchorRight | kAnchorBottom);
+
+  // The About panel lies above the picture.
+  About->raise();
+  setTabOrder(CategoryButtons1, CategoryButtons2);
+
+  connect(CategoryButtons1, &CategoryButtons::buttonClicked, this,
+          [this](ButtonRef b) { Guarded([&] { CategoryButtons1ButtonClicked(b); }); });
+  connect(CategoryButtons2, &CategoryButtons::buttonClicked, this,
+          [this](ButtonRef b) { Guarded([&] { CategoryButtons2ButtonClicked(b); }); });
+  connect(CategoryButtons2, &CategoryButtons::categoryCollapsed, this,
+          [this](int c) { CategoryButtons2CategoryCollapase(c); });
+}
+
+void TForm1::FormCreate() {
+  // The list shows whatever the catalogue got, also when reading the archive failed half-way.
+  try {
+    library_.BuildCatalogue(catalogue_);
+  } catch (...) {
+    CategoryButtons1->SetCategories(ToButtonCategories(catalogue_));
+    throw;
+  }
+  CategoryButtons1->SetCategories(ToButtonCategories(catalogue_));
+  // Qt paints every widget through a back buffer already: double buffering is always on.
+  const int32_t base = lcdtest::FindPortBase(*services_.platform);
+  if (base != 0) {
+    port_ = services_.openPort(base);
+    writer_ = std::make_unique<lcdtest::PortWriter>(*port_);
+  }
+  writer_->BaseAddress = base;
+  PortAdr->setText(AboutPanel::kPortCaption + QString::fromStdString(lcdtest::PortAddressText(base)));
+  if (base == 0) {
+    services_.presenter->ShowMessage(ApplicationTitleText(), NoPortMessage());
+    return;
+  }
+  if (!writer_->ProbePort(base)) {
+    services_.presenter->ShowMessage(ApplicationTitleText(), NoAccessMessage(base));
+  }
+}
+
+void TForm1::CategoryButtons1ButtonClicked(ButtonRef button) {
+  About->hide();
+  const library::ModuleCategory& category = catalogue_.at(button.category);
+  ShowPicture(library_.SelectModule(category.Caption, category.Buttons.at(button.button).Caption));
+}
+
+void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
+  // No action button stays selected, whatever the action did.
+  struct ClearSelection {
+    CategoryButtons* list;
+    ~ClearSelection() { list->SetSelectedButton({}); }
+  } clear{CategoryButtons2};
+  switch (button.button) {
+    case kSwitchOnButton:
+    case kClearButton:
+      if (CategoryButtons1->SelectedButton().IsValid()) {
+        const auto kind = button.button == kSwitchOnButton ? library::ScriptKind::OnScript
+                                                           : library::ScriptKind::ClearScript;
+        const std::vector<uint8_t> script = library_.LoadTestScript(kind);
+        lcdtest::PlayTestScript(script, *writer_);
+      }
+      break;
+    case kAboutButton:
+      AboutAction();
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::CategoryButtons2CategoryCollapase(int category) {
+  CategoryButtons2->SetCollapsed(category, false);
+}
+
+void TForm1::AboutAction() {
+  About->show();
+  ShowPicture(library_.FirstModulePicture(catalogue_));
+}
+
+void TForm1::ShowPicture(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) {
+    Image1->SetPicture(QImage());
+    return;
+  }
+  QImage picture;
+  if (!picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")) {
+    throw library::InvalidBitmap();
+  }
+  Image1->SetPicture(std::move(picture));
+}
+
+void TForm1::Label2Click(LinkLabel* sender) {
+  services_.opener->Open(LinkAddress(sender->Tag(), DocsDirectory()));
+}
+
+void TForm1::Label2MouseMove(LinkLabel* sender) {
+  SetLabelColor(sender, FromWindowsColor(kLinkHoverColor));
+}
+
+void TForm1::Label2MouseLeave(LinkLabel* sender) {
+  SetLabelColor(sender, FromWindowsColor(kWindowColor));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  anchors_.Apply(event->size());
+}
+
+void TForm1::Guarded(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    ShowError(error);
+  }
+}
+
+void TForm1::ShowError(const std::exception& error) {
+  services_.presenter->ShowError(ApplicationTitleText(), FromCp1251(WithFullStop(error.what())));
+}
+
+bool TForm1::AskPassword(const std::string& storedName, std::string& password) {
+  QString answer = FromCp1251(password);
+  const QString caption = QStringLiteral("Password for \"%1\"").arg(FromCp1251(storedName));
+  if (!services_.presenter->AskPassword(caption, QStringLiteral("Enter password: "), answer)) return false;
+  password = library::Utf8ToCp1251(answer.toStdString());
+  return true;
+}
+
+}  // namespace app

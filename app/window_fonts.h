@@ -1,0 +1,17 @@
+// The window's fonts: Tahoma where the system has it, else DejaVu Sans, in pixel sizes so the
+// layout does not grow with the desktop's font scaling.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace app {
+
+// Registers Tahoma from Wine's font folder when present (it lies outside fontconfig's path).
+// Returns the family to use. Safe to call more than once.
+QString LoadWindowFontFamily();
+
+// pixelHeight 11 is 8 point at 96 pixels per inch, 13 is 10 point.
+[[nodiscard]] QFont WindowFont(int pixelHeight, bool bold = false);
+
+}  // namespace app
