@@ -99,8 +99,12 @@ bool WildcardMatch(const char* name, const char* mask, const CaseTables& tables)
 
 bool MaskMatch(std::string_view name, std::string_view mask, const CaseTables& tables) {
   if (mask.empty()) return false;
-  std::string m(mask);
-  if (const size_t at = m.find("*.*"); at != std::string::npos) m.replace(at, 3, "*");
+  std::string m;
+  if (const size_t at = mask.find("*.*"); at != std::string_view::npos) {
+    m.append(mask.substr(0, at)).append("*").append(mask.substr(at + 3));
+  } else {
+    m.assign(mask);
+  }
   const bool maskEndsWithDot = mask.back() == '.';
   if (maskEndsWithDot) m.pop_back();
   std::string n(name.substr(0, !name.empty() && name.back() == '.' ? name.size() - 1 : name.size()));

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,31 @@ void BM_ExtractBigEntry(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(big.content.size()));
 }
 BENCHMARK(BM_ExtractBigEntry)->Unit(benchmark::kMillisecond);
+
+// The same into a stream that only counts, as the plain loop keeps nothing either: the cost of
+// the reader itself (chunking, the zlib header's adler-32, the size and CRC checks).
+class CountingSink final : public archive::ByteSink {
+ public:
+  size_t Write(std::span<const uint8_t> bytes) override {
+    count_ += bytes.size();
+    return bytes.size();
+  }
+  size_t Count() const { return count_; }
+
+ private:
+  size_t count_ = 0;
+};
+
+void BM_ExtractBigEntryCounting(benchmark::State& state) {
+  const BigEntry& big = Big();
+  archive::ArchiveReader reader;
+  reader.OpenSource(std::make_unique<archive::MemorySource>(big.zip));
+  CountingSink sink;
+  for (auto _ : state) reader.ExtractByName("big.bin", sink);
+  if (sink.Count() != state.iterations() * big.content.size()) state.SkipWithError("extracted size");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(big.content.size()));
+}
+BENCHMARK(BM_ExtractBigEntryCounting)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

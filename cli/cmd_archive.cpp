@@ -8,7 +8,6 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
-#include "archive/case_tables.h"
 #include "archive/pkware_crypt.h"
 #include "cli/commands.h"
 #include "library/codepage.h"
@@ -35,7 +34,6 @@ bool WantsHelp(const Args& args) { return !args.empty() && (args[0] == "--help" 
 
 // The reader as the window sets it up: named "Archiver", OEM names, opened with mode 0.
 void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileName) {
-  archive::BuildCaseTables();
   reader.Name = "Archiver";
   reader.FileName = fileName;
   reader.Options.OEMFileNames = true;

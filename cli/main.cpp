@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 
+#include "archive/case_tables.h"
 #include "cli/commands.h"
 #include "library/codepage.h"
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  // Name matching follows the user's locale; its tables are built once, before any archive is read.
+  (void)archive::BuildCaseTables();
   for (const Command& command : kCommands) {
     if (std::strcmp(argv[1], command.name) == 0) {
       cli::Args args(argv + 2, argv + argc);
