@@ -13,8 +13,12 @@
 #include "archive/archive_reader.h"
 #include "archive/case_tables.h"
 #include "bench/support/generated_library.h"
+#include "bench/support/le_bytes.h"
 
 namespace {
+
+using bench::Put16;
+using bench::Put32;
 
 // One generated library file per size, written once and removed at exit.
 class LibraryFiles {
@@ -88,14 +92,6 @@ std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& data) {
   return out;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 struct BigEntry {
   std::vector<uint8_t> content;

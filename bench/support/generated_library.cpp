@@ -1,5 +1,6 @@
 // The module-library generator: a minimal ZIP writer (local headers, central directory, end record).
 #include "bench/support/generated_library.h"
+#include "bench/support/le_bytes.h"
 
 #include <zlib.h>
 
@@ -35,19 +36,6 @@ std::string ToCp866(std::string_view utf8) {
     out += static_cast<char>(oem);
   }
   return out;
-}
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-void Put64(std::vector<uint8_t>& out, uint64_t v) {
-  Put32(out, static_cast<uint32_t>(v));
-  Put32(out, static_cast<uint32_t>(v >> 32));
 }
 
 std::vector<uint8_t> Bitmap(int seed) {
