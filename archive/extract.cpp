@@ -7,9 +7,9 @@
 #include "archive/available_memory.h"
 #include "archive/block_decoder.h"
 #include "archive/entry_output.h"
-#include "archive/le_reader.h"
 #include "archive/pkware_crypt.h"
 #include "archive/stream_decoder.h"
+#include "archive/zip_records.h"
 
 namespace archive {
 namespace {
@@ -35,32 +35,6 @@ int64_t ToSigned(uint64_t value) {
   return value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
                                                                              : static_cast<int64_t>(value);
 }
-
-struct LocalHeader {
-  [[maybe_unused]] static constexpr uint32_t kSignature = 0x04034b50;  // not checked: the central record decides
-  static constexpr size_t kSize = 30;
-
-  uint16_t Flags = 0;
-  uint16_t LastModFileTime = 0;
-  uint32_t CRC = 0;
-  uint16_t FileNameLength = 0;
-  uint16_t ExtraFieldLength = 0;
-
-  static LocalHeader Parse(std::span<const uint8_t, kSize> bytes) {
-    LeReader r(bytes);
-    LocalHeader h;
-    r.Skip(6);  // signature, version needed
-    h.Flags = r.U16();
-    r.Skip(2);  // method
-    h.LastModFileTime = r.U16();
-    r.Skip(2);  // date
-    h.CRC = r.U32();
-    r.Skip(8);  // sizes: the central record's are used
-    h.FileNameLength = r.U16();
-    h.ExtraFieldLength = r.U16();
-    return h;
-  }
-};
 
 }  // namespace
 
@@ -90,9 +64,9 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
   const bool encrypted = (entry.Flags & 0x0001) != 0;
   skipFile_ = false;
 
-  std::array<uint8_t, LocalHeader::kSize> headerBytes;
+  std::array<uint8_t, LocalFileHeader::kSize> headerBytes;
   source.ReadExact(headerBytes);
-  const LocalHeader local = LocalHeader::Parse(headerBytes);
+  const LocalFileHeader local = LocalFileHeader::Parse(headerBytes);
   source.Seek(source.Position() + local.FileNameLength + local.ExtraFieldLength);
 
   const uint64_t compressed = entry.CompressedSize == kMarker32 ? entry.Zip64CompressedSize : entry.CompressedSize;
