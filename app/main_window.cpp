@@ -14,6 +14,7 @@
 #include "app/url_opener.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
+#include "archive/pkware_crypt.h"
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/null_port.h"
 #include "lcdtest/script_player.h"
@@ -259,8 +260,8 @@ void TForm1::ShowError(const std::exception& error) {
 
 bool TForm1::AskPassword(const std::string& storedName, std::string& password) {
   QString answer = FromCp1251(password);
-  const QString caption = QStringLiteral("Password for \"%1\"").arg(FromCp1251(storedName));
-  if (!services_.presenter->AskPassword(caption, QStringLiteral("Enter password: "), answer)) return false;
+  const QString caption = FromCp1251(archive::PasswordCaption(storedName));
+  if (!services_.presenter->AskPassword(caption, QString::fromLatin1(archive::kPasswordPrompt), answer)) return false;
   password = library::Utf8ToCp1251(answer.toStdString());
   return true;
 }

@@ -36,20 +36,6 @@ struct WindowServices {
   UrlOpener* opener = nullptr;
 };
 
-// A PortIo that forwards to one the caller keeps, for handing a test's port to the window.
-class BorrowedPort : public lcdtest::PortIo {
- public:
-  explicit BorrowedPort(lcdtest::PortIo& port) : port_(port) {}
-  void Out32(uint16_t port, uint8_t value) override { port_.Out32(port, value); }
-  uint8_t Inp32(uint16_t port) override { return port_.Inp32(port); }
-  bool Claim() override { return port_.Claim(); }
-  void Release() override { port_.Release(); }
-  std::string_view Name() const override { return port_.Name(); }
-
- private:
-  lcdtest::PortIo& port_;
-};
-
 enum ActionButton : int { kSwitchOnButton = 0, kClearButton = 1, kAboutButton = 2 };
 
 class TForm1 : public QWidget {

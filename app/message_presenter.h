@@ -23,7 +23,6 @@ class MessagePresenter {
 class DialogPresenter : public MessagePresenter {
  public:
   explicit DialogPresenter(QWidget* parent = nullptr) : parent_(parent) {}
-  void SetParent(QWidget* parent) { parent_ = parent; }
 
   void ShowError(const QString& title, const QString& text) override;
   void ShowMessage(const QString& title, const QString& text) override;

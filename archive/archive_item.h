@@ -8,6 +8,8 @@
 namespace archive {
 
 inline constexpr size_t kMaskCapacity = 260;
+// The attribute set that admits every entry, directories, hidden and system ones included.
+inline constexpr int32_t kAnyAttributes = 0x28BF;
 
 struct SearchState {
   int32_t Index = 0;                      // directory position of the entry last returned

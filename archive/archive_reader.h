@@ -78,6 +78,9 @@ class ArchiveReader {
   [[nodiscard]] bool Scan(ArchiveItem& item);
   // Reads and tests the 12-byte header of a traditionally encrypted entry, asking for the
   // password until it fits; false when the header is short or the request was cancelled.
+  // Asks OnPassword for the entry's password and keeps the answer in Password; false when no
+  // request is installed or the user cancelled.
+  [[nodiscard]] bool RequestPassword(const DirectoryEntry& entry);
   [[nodiscard]] bool ReadEncryptionHeader(const DirectoryEntry& entry, uint16_t localFlags, uint16_t localTime,
                                           uint32_t localCrc, ByteSource& source, class PkwareKeys& keys);
 

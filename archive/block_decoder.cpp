@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/crc32.h"
+#include "archive/inflate_stream.h"
 #include "archive/le_reader.h"
 
 namespace archive {
@@ -33,8 +34,9 @@ BlockHeader ParseHeader(std::span<const uint8_t, kBlockHeaderSize> bytes) {
 
 // Inflates one block that must decode to exactly expected bytes.
 bool InflateBlock(std::span<const uint8_t> block, uint64_t expected, std::vector<uint8_t>& output) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
+  InflateStream stream;
+  if (!stream.Init()) return false;
+  z_stream& z = stream.z();
   // The buffer grows with the real output up to one byte beyond the expected size, so a lying
   // size cannot force a large allocation and an overlong block is seen.
   const uint64_t limit = expected + 1;
@@ -60,7 +62,6 @@ bool InflateBlock(std::span<const uint8_t> block, uint64_t expected, std::vector
       break;  // the block ended before its stream did
     }
   }
-  inflateEnd(&z);
   output.resize(produced);
   return ok;
 }
@@ -81,10 +82,8 @@ bool DecodeBlocks(ByteSource& source, const BlockDecodeParams& params, EntryOutp
     Crc32 check;
     check.Update(header.CheckData);
     if (check.Value() != header.CheckValue) {
-      if (!params.AskPassword || !params.AskPassword()) {
-        if (params.Cancelled != nullptr) *params.Cancelled = true;
-        return false;
-      }
+      const bool answered = params.AskPassword && params.AskPassword();
+      if (!answered && params.Cancelled != nullptr) *params.Cancelled = true;
       return false;
     }
     // Decryption of this format is not supported: the bytes stay as stored.

@@ -26,25 +26,18 @@ constexpr std::pair<uint8_t, uint8_t> kCp1251ExtraPairs[] = {
     {0xBE, 0xBD},  // ѕ Ѕ
 };
 
-void FillCp1251(CaseTables& t) {
-  for (int c = 0; c < 256; ++c) t.Upper[c] = t.Lower[c] = static_cast<uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t.Upper[c] = static_cast<uint8_t>(c - 32);
-  for (int c = 0xE0; c <= 0xFF; ++c) t.Upper[c] = static_cast<uint8_t>(c - 32);
-  for (const auto& [lower, upper] : kCp1251ExtraPairs) t.Upper[lower] = upper;
-  for (int c = 0; c < 256; ++c)
-    if (t.Upper[c] != c) t.Lower[t.Upper[c]] = static_cast<uint8_t>(c);
+// Upper-case forms beyond "a"-"z" in Windows-1251: the Cyrillic letters.
+void SetCp1251Upper(std::array<uint8_t, 256>& upper) {
+  for (int c = 0xE0; c <= 0xFF; ++c) upper[c] = static_cast<uint8_t>(c - 32);
+  for (const auto& [lower, capital] : kCp1251ExtraPairs) upper[lower] = capital;
 }
 
 // Turkish code page: "i" has the dotted capital 0xDD, and the dotless small 0xFD has the plain "I".
-void FillTurkish(CaseTables& t) {
-  for (int c = 0; c < 256; ++c) t.Upper[c] = t.Lower[c] = static_cast<uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t.Upper[c] = static_cast<uint8_t>(c - 32);
-  t.Upper['i'] = 0xDD;
-  for (int c = 0xE0; c <= 0xF6; ++c) t.Upper[c] = static_cast<uint8_t>(c - 32);
-  for (int c = 0xF9; c <= 0xFE; ++c) t.Upper[c] = static_cast<uint8_t>(c - 32);
-  t.Upper[0xFD] = 'I';
-  for (int c = 0; c < 256; ++c)
-    if (t.Upper[c] != c) t.Lower[t.Upper[c]] = static_cast<uint8_t>(c);
+void SetTurkishUpper(std::array<uint8_t, 256>& upper) {
+  upper['i'] = 0xDD;
+  for (int c = 0xE0; c <= 0xF6; ++c) upper[c] = static_cast<uint8_t>(c - 32);
+  for (int c = 0xF9; c <= 0xFE; ++c) upper[c] = static_cast<uint8_t>(c - 32);
+  upper[0xFD] = 'I';
 }
 
 }  // namespace
@@ -54,11 +47,15 @@ CaseTables MakeCaseTables(std::string_view localeName) {
   const bool turkish = localeName.size() >= 2 && (localeName[0] == 't' || localeName[0] == 'T') &&
                        (localeName[1] == 'r' || localeName[1] == 'R');
   t.LocaleId = turkish ? kLocaleTurkish : kLocaleRussian;
+  for (int c = 0; c < 256; ++c) t.Upper[c] = t.Lower[c] = static_cast<uint8_t>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t.Upper[c] = static_cast<uint8_t>(c - 32);
   if (turkish) {
-    FillTurkish(t);
+    SetTurkishUpper(t.Upper);
   } else {
-    FillCp1251(t);
+    SetCp1251Upper(t.Upper);
   }
+  for (int c = 0; c < 256; ++c)
+    if (t.Upper[c] != c) t.Lower[t.Upper[c]] = static_cast<uint8_t>(c);
   // Both code pages rank every byte value distinctly, and only rank equality matters for the
   // comparison, so the byte order itself serves as the collation ranking.
   for (int c = 0; c < 256; ++c) t.Rank[c] = static_cast<uint8_t>(c);

@@ -10,6 +10,11 @@
 
 namespace archive {
 
+// What a 32-bit size or offset field (a 16-bit disk number) holds when the real value stands in the
+// entry's Zip64 extra field.
+inline constexpr uint32_t kZip64Marker32 = 0xFFFFFFFF;
+inline constexpr uint16_t kZip64Marker16 = 0xFFFF;
+
 // One sub-record of an entry's extra field.
 struct ExtraField {
   uint16_t HeaderId = 0;
@@ -51,6 +56,17 @@ struct DirectoryEntry {
   uint64_t Zip64CompressedSize = 0;
   uint64_t Zip64LocalHeaderOffset = 0;
   uint32_t Zip64DiskNumberStart = 0;
+
+  // The values in force: the Zip64 one exactly where the 32-bit field holds the marker.
+  uint64_t CompressedSize64() const {
+    return CompressedSize == kZip64Marker32 ? Zip64CompressedSize : CompressedSize;
+  }
+  uint64_t UncompressedSize64() const {
+    return UncompressedSize == kZip64Marker32 ? Zip64UncompressedSize : UncompressedSize;
+  }
+  uint64_t LocalHeaderOffset64() const {
+    return LocalHeaderOffset == kZip64Marker32 ? Zip64LocalHeaderOffset : LocalHeaderOffset;
+  }
 };
 
 class ArchiveDirectory {

@@ -19,8 +19,6 @@ namespace {
 // The largest end record with its comment (22 + 65535 bytes) always lies within this tail.
 constexpr int64_t kEndSearchWindow = 65600;
 constexpr uint16_t kZip64ExtraId = 0x0001;
-constexpr uint32_t kMarker32 = 0xFFFFFFFF;
-constexpr uint16_t kMarker16 = 0xFFFF;
 
 std::vector<uint8_t> ReadBytes(ByteSource& source, size_t count) {
   std::vector<uint8_t> bytes(count);
@@ -89,11 +87,11 @@ void ParseExtraField(std::span<const uint8_t> field, DirectoryEntry& entry) {
 
     if (sub.HeaderId == kZip64ExtraId) {
       LeReader r(sub.Data);
-      if (entry.UncompressedSize == kMarker32 && r.Remaining() >= 8) entry.Zip64UncompressedSize = r.U64();
-      if (entry.CompressedSize == kMarker32 && r.Remaining() >= 8) entry.Zip64CompressedSize = r.U64();
-      if (entry.LocalHeaderOffset == kMarker32 && r.Remaining() >= 8) entry.Zip64LocalHeaderOffset = r.U64();
+      if (entry.UncompressedSize == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64UncompressedSize = r.U64();
+      if (entry.CompressedSize == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64CompressedSize = r.U64();
+      if (entry.LocalHeaderOffset == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64LocalHeaderOffset = r.U64();
       // Two bytes, not the four of the standard: the disk number is only ever 16 bits wide here.
-      if (entry.DiskNumberStart == kMarker16 && r.Remaining() >= 2) entry.Zip64DiskNumberStart = r.U16();
+      if (entry.DiskNumberStart == kZip64Marker16 && r.Remaining() >= 2) entry.Zip64DiskNumberStart = r.U16();
       entry.HasZip64 = true;
     }
     entry.ExtraFields.push_back(std::move(sub));
@@ -154,13 +152,13 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
     source.ReadExact(directory.Zip64EndRecord);
     if (LoadLe32(directory.Zip64EndRecord.data()) != Zip64EndRecord::kSignature) throw ArchiveError(40, nullptr);
     p -= static_cast<int64_t>(Zip64EndRecord::kSize);
-  } else if (end.TotalEntries == kMarker16) {
+  } else if (end.TotalEntries == kZip64Marker16) {
     return RebuildFromLocalHeaders(source, directory, oemFileNames);
   }
 
   // The directory disk (offset 6, or the Zip64 end record's) matters only to multi-volume archives.
   const int64_t thisDisk =
-      end.ThisDisk != kMarker16 ? end.ThisDisk : (directory.IsZip64 ? int64_t{locator.TotalDisks} - 1 : 0);
+      end.ThisDisk != kZip64Marker16 ? end.ThisDisk : (directory.IsZip64 ? int64_t{locator.TotalDisks} - 1 : 0);
   // A later volume of a multi-volume archive: those are not read here.
   if (thisDisk > 0) throw ArchiveError(35, nullptr);
 

@@ -30,7 +30,6 @@ class EntryOutput {
   }
 
   [[nodiscard]] uint64_t Produced() const { return produced_; }
-  [[nodiscard]] uint64_t Declared() const { return declared_; }
   [[nodiscard]] uint64_t Room() const { return declared_ - produced_; }
   [[nodiscard]] uint32_t Crc() const { return crc_.Value(); }
 

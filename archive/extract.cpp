@@ -14,8 +14,6 @@
 namespace archive {
 namespace {
 
-constexpr int32_t kAllAttributes = 0x28BF;
-constexpr uint32_t kMarker32 = 0xFFFFFFFFu;
 
 // Puts a setting back on every exit, normal or by exception.
 class RestoreOnExit {
@@ -45,19 +43,24 @@ void ArchiveReader::ExtractByName(const std::string& entryName, ByteSink& stream
   RestoreOnExit restoreRecurse(Options.Recurse);
   Options.Recurse = false;
   ArchiveItem item;
-  if (!FindFirstEntry(entryName, item, kAllAttributes)) throw ArchiveError(15, {entryName}, this);
+  if (!FindFirstEntry(entryName, item, kAnyAttributes)) throw ArchiveError(15, {entryName}, this);
   ExtractByIndex(item.SearchState.Index, stream);
 }
 
 void ArchiveReader::ExtractByIndex(int32_t index, ByteSink& stream) {
   EnsureOpen();
   if (index < 0 || index >= directory_->Count()) throw ArchiveError(16, this);
-  if (!stream_) throw ArchiveError(13, this);
   const DirectoryEntry& entry = directory_->EntryRef(index);
-  const uint64_t offset = entry.LocalHeaderOffset == kMarker32 ? entry.Zip64LocalHeaderOffset : entry.LocalHeaderOffset;
-  stream_->Seek(ToSigned(offset));
+  stream_->Seek(ToSigned(entry.LocalHeaderOffset64()));
   const bool ok = DecodeEntry(entry, *stream_, stream);
   if (!ok && !cancel_ && !ExtractCorruptedFiles && !skipFile_) throw ArchiveError(8, this);
+}
+
+bool ArchiveReader::RequestPassword(const DirectoryEntry& entry) {
+  std::string password;
+  if (!OnPassword || !OnPassword(entry.StoredName, password)) return false;
+  Password = password;
+  return true;
 }
 
 bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source, ByteSink& stream) {
@@ -69,9 +72,8 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
   const LocalFileHeader local = LocalFileHeader::Parse(headerBytes);
   source.Seek(source.Position() + local.FileNameLength + local.ExtraFieldLength);
 
-  const uint64_t compressed = entry.CompressedSize == kMarker32 ? entry.Zip64CompressedSize : entry.CompressedSize;
-  const uint64_t uncompressed =
-      entry.UncompressedSize == kMarker32 ? entry.Zip64UncompressedSize : entry.UncompressedSize;
+  const uint64_t compressed = entry.CompressedSize64();
+  const uint64_t uncompressed = entry.UncompressedSize64();
   // Entry data never runs into the central directory.
   int64_t toRead = ToSigned(compressed);
   const int64_t position = source.Position();
@@ -106,13 +108,8 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
         BlockDecodeParams params;
         params.BytesToRead = toRead;
         params.UncompressedSize = uncompressed;
-        params.UncompressedIsZip64 = entry.UncompressedSize == kMarker32;
-        params.AskPassword = [this, &entry] {
-          std::string password;
-          if (!OnPassword || !OnPassword(entry.StoredName, password)) return false;
-          Password = password;
-          return true;
-        };
+        params.UncompressedIsZip64 = entry.UncompressedSize == kZip64Marker32;
+        params.AskPassword = [this, &entry] { return RequestPassword(entry); };
         params.Cancelled = &skipFile_;
         result = DecodeBlocks(source, params, out);
       }
@@ -130,12 +127,10 @@ bool ArchiveReader::ReadEncryptionHeader(const DirectoryEntry& entry, uint16_t l
   if (source.Read(header) != header.size()) return false;
   const uint8_t check = PkwareCheckByte(localFlags, localTime, localCrc);
   while (!PkwareTestHeader(Password, header, check, keys)) {
-    std::string password;
-    if (!OnPassword || !OnPassword(entry.StoredName, password)) {
+    if (!RequestPassword(entry)) {
       skipFile_ = true;
       return false;
     }
-    Password = password;
   }
   return true;
 }

@@ -18,8 +18,6 @@ uint32_t NameIndex::Hash(const std::string& key) {
 void NameIndex::ResetTable(size_t buckets) {
   buckets_.assign(buckets, -1);
   nodes_.clear();
-  hasTable_ = true;
-  valid_ = true;
 }
 
 // New nodes go to the head of their chain, so among equal names the latest slot is found first.
@@ -32,11 +30,10 @@ void NameIndex::Insert(int32_t slot) {
 
 void NameIndex::Append(const std::string& name) {
   slots_.push_back(AnsiLower(name));
-  if (!hasTable_ || !valid_) return;
+  if (buckets_.empty()) return;
   Insert(static_cast<int32_t>(slots_.size() - 1));
   // Chains longer than five on average: drop the table; the next lookup builds a larger one.
   if (slots_.size() > 5 * buckets_.size()) {
-    hasTable_ = false;
     buckets_.clear();
     nodes_.clear();
   }
@@ -44,16 +41,12 @@ void NameIndex::Append(const std::string& name) {
 
 void NameIndex::Clear() {
   slots_.clear();
-  if (hasTable_) ResetTable(buckets_.size());
+  if (!buckets_.empty()) ResetTable(buckets_.size());
 }
 
 int32_t NameIndex::Find(const std::string& name) {
-  if (!hasTable_) {
+  if (buckets_.empty()) {
     ResetTable(std::max<size_t>(slots_.size(), kInitialBuckets));
-    valid_ = false;
-  }
-  if (!valid_) {
-    ResetTable(buckets_.size());
     for (int32_t i = 0; i < Count(); ++i) Insert(i);
   }
   const std::string key = AnsiUpper(name);

@@ -19,7 +19,7 @@ class NameIndex {
   // Slot number of name (case ignored), the latest of equal names, or -1.
   int32_t Find(const std::string& name);
   // Buckets of the lookup table; 0 while the table is discarded (it is rebuilt by the next Find).
-  int32_t BucketCount() const { return hasTable_ ? static_cast<int32_t>(buckets_.size()) : 0; }
+  int32_t BucketCount() const { return static_cast<int32_t>(buckets_.size()); }
 
  private:
   struct Node {
@@ -34,10 +34,10 @@ class NameIndex {
   void ResetTable(size_t buckets);
 
   std::vector<std::string> slots_;
-  std::vector<int32_t> buckets_;  // head node per bucket, -1 when empty
+  // Head node per bucket, -1 when empty. No buckets: the table was discarded for growing past
+  // five names a bucket, and the next Find builds a larger one from the slots.
+  std::vector<int32_t> buckets_;
   std::vector<Node> nodes_;
-  bool hasTable_ = true;
-  bool valid_ = true;
 };
 
 }  // namespace archive

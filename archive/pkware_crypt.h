@@ -10,9 +10,9 @@ namespace archive {
 
 inline constexpr size_t kPkwareHeaderSize = 12;
 
-// The password dialog's texts (Windows-1251); the caption is filled with the entry's stored name.
+// The password dialog's texts (Windows-1251): the prompt, and the caption "Password for "%s""
+// filled with the entry's stored name.
 inline constexpr const char* kPasswordPrompt = "Enter password: ";
-inline constexpr const char* kPasswordCaption = "Password for \"%s\"";
 [[nodiscard]] std::string PasswordCaption(std::string_view storedName);
 
 class PkwareKeys {

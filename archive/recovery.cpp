@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kPrefixBlock = 10000;
 constexpr size_t kRebuildBlock = 65535;
-constexpr uint32_t kMarker32 = 0xFFFFFFFF;
 constexpr uint32_t kDirectoryAttribute = 0x10;
 
 // Restores the source's position when a search is done with it.
@@ -75,7 +74,7 @@ void FindPrefix(ByteSource& source, ArchiveDirectory& directory, int64_t endPosi
     return;
   }
   const DirectoryEntry& first = directory.Entries.front();
-  const uint64_t start = first.LocalHeaderOffset == kMarker32 ? first.Zip64LocalHeaderOffset : first.LocalHeaderOffset;
+  const uint64_t start = first.LocalHeaderOffset64();
   const int64_t size = source.Size();
   if (start >= static_cast<uint64_t>(size)) return;
 
@@ -110,7 +109,7 @@ void CorrectOffsets(ArchiveDirectory& directory) {
   const auto shift = static_cast<uint64_t>(directory.PrefixShift);
   for (DirectoryEntry& e : directory.Entries) {
     if ((e.ExternalFileAttributes & kDirectoryAttribute) != 0) continue;
-    if (e.LocalHeaderOffset == kMarker32)
+    if (e.LocalHeaderOffset == kZip64Marker32)
       e.Zip64LocalHeaderOffset += shift;
     else
       e.LocalHeaderOffset += static_cast<uint32_t>(shift);
@@ -126,10 +125,10 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
 
   SignatureScanner headers(source, LocalFileHeader::kSignature, kRebuildBlock);
   SignatureScanner descriptors(source, DataDescriptor::kSignature, kRebuildBlock);
-  // The first descriptor at or after the last asked position; it stays the answer for any
-  // later position up to it, which keeps many descriptor-flagged headers from rescanning the file.
+  // Headers come in file order, so the first descriptor at or after one header stays the answer
+  // for every later header up to it: many descriptor-flagged headers never rescan the file.
   std::optional<int64_t> descriptor;
-  int64_t descriptorFrom = -1;
+  bool searched = false;
 
   const auto nextHeader = [&](int64_t from) -> std::optional<int64_t> {
     auto h = headers.Next(from);
@@ -169,9 +168,9 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
     }
 
     if ((local.Flags & 0x0008) != 0) {
-      if (descriptorFrom < 0 || *h < descriptorFrom || (descriptor && *descriptor < *h)) {
+      if (!searched || (descriptor && *descriptor < *h)) {
         descriptor = descriptors.Next(*h);
-        descriptorFrom = *h;
+        searched = true;
       }
       std::array<uint8_t, DataDescriptor::kSize> dd{};
       if (descriptor && *descriptor + static_cast<int64_t>(dd.size()) <= size && ReadAt(source, *descriptor, dd)) {

@@ -61,16 +61,14 @@ bool NameMatches(const std::string& storedName, std::string_view mask) {
   return MaskMatch(last, mask);
 }
 
-uint64_t SizeOf(uint32_t field, uint64_t zip64) { return field == 0xFFFFFFFFu ? zip64 : field; }
-
 void FillItem(const DirectoryEntry& entry, ArchiveItem& item) {
   std::string name = SlashesToBackslashes(entry.StoredName);
   if (!name.empty() && name.back() == '\\') name.pop_back();
   const size_t at = name.find_last_of("\\:");
   item.StoredPath = at == std::string::npos ? std::string{} : name.substr(0, at + 1);
   item.FileName = at == std::string::npos ? name : name.substr(at + 1);
-  item.CompressedSize = static_cast<int64_t>(SizeOf(entry.CompressedSize, entry.Zip64CompressedSize));
-  item.UncompressedSize = static_cast<int64_t>(SizeOf(entry.UncompressedSize, entry.Zip64UncompressedSize));
+  item.CompressedSize = static_cast<int64_t>(entry.CompressedSize64());
+  item.UncompressedSize = static_cast<int64_t>(entry.UncompressedSize64());
   if (item.UncompressedSize > 0) {
     item.CompressionRate = (1.0 - static_cast<double>(item.CompressedSize) /
                                       static_cast<double>(item.UncompressedSize)) * 100.0;

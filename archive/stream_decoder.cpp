@@ -13,32 +13,14 @@
 #include <memory>
 #include <vector>
 
+#include "archive/inflate_stream.h"
+
 namespace archive {
 namespace {
 
 // The output buffer is written out and reused when it fills, so it never needs to exceed this;
 // a bigger estimate would only cost memory.
 constexpr uint64_t kMaxOutputBuffer = 1u << 20;
-
-// Ends the inflate stream on every exit, exceptions included.
-class InflateStream {
- public:
-  InflateStream() = default;
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
-  ~InflateStream() {
-    if (initialised_) inflateEnd(&z_);
-  }
-  [[nodiscard]] bool Init() {
-    initialised_ = inflateInit(&z_) == Z_OK;
-    return initialised_;
-  }
-  z_stream& z() { return z_; }
-
- private:
-  z_stream z_{};
-  bool initialised_ = false;
-};
 
 // Inflates one chunk into the reusable buffer, emitting each filled buffer.
 bool InflateChunk(InflateStream& stream, uint8_t* in, size_t inLen, std::unique_ptr<uint8_t[]>& buffer,

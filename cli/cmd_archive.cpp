@@ -15,8 +15,6 @@
 namespace cli {
 namespace {
 
-constexpr int32_t kAllAttributes = 0x28BF;
-
 constexpr const char* kListUsage =
     "usage: lcdtool list ARCHIVE [MASK]\n"
     "Prints every entry that matches MASK (default *), in directory order, one line each:\n"
@@ -85,7 +83,7 @@ int RunList(const Args& args) {
   OpenLikeTheProgram(reader, args[0]);
   const std::string mask = args.size() > 1 ? library::Utf8ToCp1251(args[1]) : "*";
   archive::ArchiveItem item;
-  for (bool more = reader.FindFirstEntry(mask, item, kAllAttributes); more; more = reader.FindNextEntry(item)) {
+  for (bool more = reader.FindFirstEntry(mask, item, archive::kAnyAttributes); more; more = reader.FindNextEntry(item)) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", item.CRC);
     std::cout << library::Cp1251ToUtf8(item.StoredPath + item.FileName) << '\t' << item.UncompressedSize << '\t'

@@ -42,7 +42,7 @@ int RunCatalogue(const Args& args) {
   return 0;
 }
 
-std::vector<unsigned char> LoadModuleScript(const std::string& moduleUtf8, bool clear) {
+std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear) {
   // "/" is accepted too, since a backslash needs quoting in a shell; a trailing one is allowed.
   std::string path = library::Utf8ToCp1251(moduleUtf8);
   for (char& c : path) {

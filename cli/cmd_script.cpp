@@ -104,10 +104,7 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
 }
 
 std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
-  if (args.module) {
-    const std::vector<unsigned char> script = LoadModuleScript(*args.module, args.clear);
-    return {script.begin(), script.end()};
-  }
+  if (args.module) return LoadModuleScript(*args.module, args.clear);
   if (*args.file == "-") {
     return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   }

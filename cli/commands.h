@@ -1,6 +1,7 @@
 // The commands of lcdtool; each takes the arguments after its own name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ int RunExtract(const Args& args);    // cmd_archive.cpp
 int RunCatalogue(const Args& args);  // cmd_catalogue.cpp
 
 // The script of module "CATEGORY\MODULE" (UTF-8) from ./data.zip: Cls.ini when clear, else Data.ini.
-std::vector<unsigned char> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp
+std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp
 
 // Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251.
 void PrintError(std::string_view cp1251Message);

@@ -1,12 +1,16 @@
 // Draws the window's start picture, a character LCD module on a blue backdrop, and writes it as
-// a Windows bitmap: 332 x 289 pixels, 8 bits per pixel, 255 palette colours.
+// a Windows bitmap: 332 x 289 pixels, 8 bits per pixel, 255 palette colours. The characters come
+// from the sample library's 5x8 font (data/font5x8.txt).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "data/tools/module_sources.h"
 
 namespace {
 
@@ -53,35 +57,6 @@ std::array<Rgb, kColours> MakePalette() {
   return p;
 }
 
-// 5 x 7 dot patterns, one byte per row, bit 4 the leftmost dot.
-struct Glyph {
-  char c;
-  std::array<uint8_t, 7> rows;
-};
-
-constexpr Glyph kGlyphs[] = {
-    {' ', {0, 0, 0, 0, 0, 0, 0}},
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
-    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
-};
-
-const Glyph& FindGlyph(char c) {
-  for (const Glyph& g : kGlyphs) {
-    if (g.c == c) return g;
-  }
-  return kGlyphs[0];
-}
-
 class Canvas {
  public:
   Canvas() : pixels_(kWidth * kHeight, 0) {}
@@ -101,13 +76,14 @@ class Canvas {
       for (int i = -r; i <= r; ++i)
         if (i * i + j * j <= r * r) Put(cx + i, cy + j, index);
   }
-  // Text in the 5 x 7 font, each dot scale x scale pixels, `pitch` pixels per character.
-  void Text(int x, int y, const std::string& text, int scale, int pitch, uint8_t on, int off) {
+  // Text in the 5 x 8 font, each dot scale x scale pixels, `pitch` pixels per character.
+  void Text(const datagen::Font& font, int x, int y, const std::string& text, int scale, int pitch, uint8_t on,
+            int off) {
     for (size_t n = 0; n < text.size(); ++n) {
-      const Glyph& g = FindGlyph(text[n]);
+      const auto& rows = font.Glyphs[static_cast<unsigned char>(text[n])];
       for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 5; ++col) {
-          const bool lit = row < 7 && (g.rows[row] >> (4 - col) & 1);
+          const bool lit = row < 7 && (rows[row] >> (4 - col) & 1);
           const int px = x + static_cast<int>(n) * pitch + col * scale;
           const int py = y + row * scale;
           if (lit) {
@@ -124,7 +100,7 @@ class Canvas {
   std::vector<uint8_t> pixels_;
 };
 
-void Draw(Canvas& c) {
+void Draw(Canvas& c, const datagen::Font& font) {
   c.Ramp(0, 0, kWidth, kHeight, kBackdrop, 96);
   // Shadow, board, holes, contact pads.
   c.Fill(30, 74, 280, 140, kShadow);
@@ -136,10 +112,10 @@ void Draw(Canvas& c) {
   c.Ramp(44, 98, 240, 92, kBezel, 32);
   c.Ramp(56, 108, 216, 72, kGlass, 32);
   // Two rows of sixteen 5 x 8 character cells, dots 2 x 2 pixels.
-  c.Text(62, 120, "    LCD TEST    ", 2, 13, kDotOn, kDotOff);
-  c.Text(62, 146, "  HD44780 LPT   ", 2, 13, kDotOn, kDotOff);
+  c.Text(font, 62, 120, "    LCD TEST    ", 2, 13, kDotOn, kDotOff);
+  c.Text(font, 62, 146, "  HD44780 LPT   ", 2, 13, kDotOn, kDotOff);
   // Lettering on the backdrop.
-  c.Text(70, 232, "LCD TEST", 3, 24, kText, -1);
+  c.Text(font, 70, 232, "LCD TEST", 3, 24, kText, -1);
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -190,16 +166,21 @@ std::vector<uint8_t> EncodeBitmap(const Canvas& canvas, const std::array<Rgb, kC
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.bmp\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s FONT5X8.txt OUTPUT.bmp\n", argv[0]);
     return 2;
   }
   Canvas canvas;
-  Draw(canvas);
+  try {
+    Draw(canvas, datagen::ReadFont(argv[1]));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_start_picture: %s\n", e.what());
+    return 1;
+  }
   const std::vector<uint8_t> bytes = EncodeBitmap(canvas, MakePalette());
-  std::FILE* f = std::fopen(argv[1], "wb");
+  std::FILE* f = std::fopen(argv[2], "wb");
   if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-    std::perror(argv[1]);
+    std::perror(argv[2]);
     return 1;
   }
   return std::fclose(f) == 0 ? 0 : 1;
