@@ -1,16 +1,16 @@
 // Opening and closing the archive file: name checks, locking, states and the errors on the way.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
 #include "archive/runtime_errors.h"
 #include "support/zip_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace archive {
 namespace {
@@ -21,20 +21,7 @@ using test::ZipBuilder;
 
 class OpenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("archive-open-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const Bytes& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-  }
+  std::string Write(const std::string& name, const Bytes& bytes) { return temp_.Write(name, bytes).string(); }
 
   static Bytes Archive(std::initializer_list<const char*> names) {
     ZipBuilder zip;
@@ -42,17 +29,8 @@ class OpenTest : public ::testing::Test {
     return zip.Build();
   }
 
-  fs::path dir_;
-};
-
-// Runs a test step in another working directory and always comes back, even from a failed ASSERT.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& dir) : before_(fs::current_path()) { fs::current_path(dir); }
-  ~WorkingDirectory() { fs::current_path(before_); }
-
- private:
-  fs::path before_;
+  test_support::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 template <typename F>
@@ -87,7 +65,7 @@ TEST_F(OpenTest, RelativeNameIsLookedForInTheCurrentDirectory) {
   ArchiveReader reader;
   reader.FileName = "data.zip";
   {
-    WorkingDirectory in(dir_);
+    test_support::CurrentDirectory in(dir_);
     EXPECT_NO_THROW(reader.Open(0));
   }
   ASSERT_TRUE(reader.IsOpen());
@@ -98,7 +76,7 @@ TEST_F(OpenTest, NameChecksFailBeforeAnythingIsClosed) {
   ArchiveReader reader;
   reader.FileName = Write("lib.zip", Archive({"kept.txt"}));
   reader.Open(0);
-  WorkingDirectory in(dir_);
+  test_support::CurrentDirectory in(dir_);
   const struct {
     const char* fileName;
     bool inMemory;
@@ -173,7 +151,7 @@ TEST_F(OpenTest, FileOpenErrorNamesTheFullPath) {
   reader.FileName = "./locked.zip";
   std::string message;
   try {
-    WorkingDirectory in(dir_);
+    test_support::CurrentDirectory in(dir_);
     reader.Open(0);
   } catch (const FileOpenError& e) {
     message = e.what();

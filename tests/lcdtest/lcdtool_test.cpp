@@ -8,12 +8,12 @@
 #include <iterator>
 #include <string>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace lcdtest {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 struct ToolRun {
   int status = -1;

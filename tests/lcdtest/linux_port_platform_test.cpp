@@ -5,12 +5,12 @@
 
 #include <array>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace lcdtest {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 constexpr const char* kBaseAddr = "sys/dev/parport/parport0/base-addr";
 

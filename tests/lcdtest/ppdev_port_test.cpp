@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lcdtest/port_writer.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace lcdtest {
 namespace {
@@ -127,7 +127,7 @@ TEST(PpdevPort, ClosingAClaimedPortReleasesIt) {
 }
 
 TEST(PpdevPort, OpeningTheDeviceFailsForAMissingFileAndClaimingFailsForAPlainOne) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   EXPECT_EQ(OpenPpdevDevice((dir.path() / "parport0").string()), nullptr);
   auto device = OpenPpdevDevice(dir.Write("parport0", "").string());
   ASSERT_NE(device, nullptr);

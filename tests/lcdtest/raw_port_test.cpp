@@ -8,12 +8,12 @@
 #include <string>
 
 #include "lcdtest/port_writer.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace lcdtest {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(RawPort, WritesAndReadsTheByteAtTheOffsetOfTheAddress) {
   TempDir dir;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace lcdtest {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // A device whose claim succeeds or fails as told, recording the requests it gets.
 class ScriptedDevice : public PpdevDevice {

@@ -8,12 +8,12 @@
 #include "archive/archive_reader.h"
 #include "library/module_library.h"
 #include "tests/archive/support/zip_builder.h"
-#include "tests/library/support/scoped_work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using archive::test::ZipBuilder;
-using library::test::ScopedWorkDir;
+using test_support::ScopedWorkDir;
 
 // "A[M1,M2] B[M3]": categories in order, their buttons in brackets.
 std::string Describe(const library::ModuleCatalogue& catalogue) {

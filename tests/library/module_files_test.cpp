@@ -11,12 +11,12 @@
 #include "archive/runtime_errors.h"
 #include "library/module_library.h"
 #include "tests/archive/support/zip_builder.h"
-#include "tests/library/support/scoped_work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using archive::test::ZipBuilder;
-using library::test::ScopedWorkDir;
+using test_support::ScopedWorkDir;
 using Bytes = std::vector<uint8_t>;
 
 Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }

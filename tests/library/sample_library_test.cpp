@@ -19,7 +19,7 @@
 #include "library/codepage.h"
 #include "library/module_library.h"
 #include "tests/library/support/hd44780_trace.h"
-#include "tests/library/support/scoped_work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -89,10 +89,10 @@ std::vector<std::string> DataScriptProblems(const Bytes& script, const datagen::
 class SampleLibraryTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy_file(LCDTEST_SAMPLE_LIBRARY, dir_.Path() / "data.zip");
+    std::filesystem::copy_file(LCDTEST_SAMPLE_LIBRARY, dir_.path() / "data.zip");
   }
 
-  library::test::ScopedWorkDir dir_;
+  test_support::ScopedWorkDir dir_;
   archive::ArchiveReader archiver_;
   library::ModuleLibrary modules_{archiver_};
 };
