@@ -13,12 +13,9 @@
 #include "archive/archive_reader.h"
 #include "archive/case_tables.h"
 #include "bench/support/generated_library.h"
-#include "bench/support/le_bytes.h"
+#include "bench/support/zip_writer.h"
 
 namespace {
-
-using bench::Put16;
-using bench::Put32;
 
 // One generated library file per size, written once and removed at exit.
 class LibraryFiles {
@@ -78,24 +75,9 @@ std::vector<uint8_t> BigContent() {
   return out;
 }
 
-std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, data.size()));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-
 struct BigEntry {
   std::vector<uint8_t> content;
-  std::vector<uint8_t> packed;
+  std::vector<uint8_t> packed;  // the entry's raw deflate data, for the plain loop
   std::vector<uint8_t> zip;
 };
 
@@ -103,41 +85,11 @@ const BigEntry& Big() {
   static const BigEntry big = [] {
     BigEntry b;
     b.content = BigContent();
-    b.packed = RawDeflate(b.content);
-    const uint32_t crc = static_cast<uint32_t>(crc32_z(0, b.content.data(), b.content.size()));
-    const std::string name = "big.bin";
-    auto header = [&](std::vector<uint8_t>& out, uint32_t signature, bool central) {
-      Put32(out, signature);
-      if (central) Put16(out, 20);
-      Put16(out, 20);
-      Put16(out, 0);
-      Put16(out, 8);
-      Put32(out, 0);
-      Put32(out, crc);
-      Put32(out, static_cast<uint32_t>(b.packed.size()));
-      Put32(out, static_cast<uint32_t>(b.content.size()));
-      Put16(out, static_cast<uint32_t>(name.size()));
-      Put16(out, 0);
-      if (central) {
-        Put32(out, 0);
-        Put16(out, 0);
-        Put32(out, 0x20);
-        Put32(out, 0);
-      }
-      out.insert(out.end(), name.begin(), name.end());
-    };
-    header(b.zip, 0x04034b50, false);
-    b.zip.insert(b.zip.end(), b.packed.begin(), b.packed.end());
-    const auto directoryOffset = static_cast<uint32_t>(b.zip.size());
-    header(b.zip, 0x02014b50, true);
-    const auto directorySize = static_cast<uint32_t>(b.zip.size() - directoryOffset);
-    Put32(b.zip, 0x06054b50);
-    Put32(b.zip, 0);
-    Put16(b.zip, 1);
-    Put16(b.zip, 1);
-    Put32(b.zip, directorySize);
-    Put32(b.zip, directoryOffset);
-    Put16(b.zip, 0);
+    bench::ZipWriter zip;
+    b.packed = zip.Deflate(b.content);
+    zip.AddDeflated("big.bin", b.packed, static_cast<uint32_t>(crc32_z(0, b.content.data(), b.content.size())),
+                    b.content.size());
+    b.zip = zip.Finish();
     return b;
   }();
   return big;

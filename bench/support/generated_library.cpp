@@ -1,13 +1,13 @@
-// The module-library generator: a minimal ZIP writer (local headers, central directory, end record).
+// The module-library generator: pictures and scripts of made-up modules, packed by ZipWriter.
 #include "bench/support/generated_library.h"
-#include "bench/support/le_bytes.h"
-
-#include <zlib.h>
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "bench/support/le_bytes.h"
+#include "bench/support/zip_writer.h"
 
 namespace bench {
 namespace {
@@ -77,97 +77,6 @@ std::vector<uint8_t> Script(int module, bool clear) {
   }
   return {text.begin(), text.end()};
 }
-
-class ZipWriter {
- public:
-  ZipWriter() {
-    if (deflateInit2(&z_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw std::runtime_error("deflateInit2 failed");
-  }
-  ~ZipWriter() { deflateEnd(&z_); }
-  ZipWriter(const ZipWriter&) = delete;
-  ZipWriter& operator=(const ZipWriter&) = delete;
-
-  void Add(const std::string& name, const std::vector<uint8_t>& content) {
-    deflateReset(&z_);
-    std::vector<uint8_t> packed(deflateBound(&z_, static_cast<uLong>(content.size())) + 16);
-    z_.next_in = const_cast<Bytef*>(content.data());
-    z_.avail_in = static_cast<uInt>(content.size());
-    z_.next_out = packed.data();
-    z_.avail_out = static_cast<uInt>(packed.size());
-    if (deflate(&z_, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
-    packed.resize(z_.total_out);
-    const auto crc = static_cast<uint32_t>(crc32(0, content.data(), static_cast<uInt>(content.size())));
-    const auto offset = static_cast<uint32_t>(out_.size());
-
-    Header(out_, 0x04034b50, name, crc, packed.size(), content.size(), false, 0);
-    out_.insert(out_.end(), packed.begin(), packed.end());
-    Header(central_, 0x02014b50, name, crc, packed.size(), content.size(), true, offset);
-    ++count_;
-  }
-
-  std::vector<uint8_t> Finish() {
-    const auto directoryOffset = static_cast<uint32_t>(out_.size());
-    out_.insert(out_.end(), central_.begin(), central_.end());
-    if (count_ > 0xFFFF) {
-      // More entries than the end record can count: Zip64 end record and locator in front of it.
-      const auto zip64End = static_cast<uint32_t>(out_.size());
-      Put32(out_, 0x06064b50);
-      Put64(out_, 44);
-      Put16(out_, 45);
-      Put16(out_, 45);
-      Put32(out_, 0);
-      Put32(out_, 0);
-      Put64(out_, count_);
-      Put64(out_, count_);
-      Put64(out_, central_.size());
-      Put64(out_, directoryOffset);
-      Put32(out_, 0x07064b50);
-      Put32(out_, 0);
-      Put64(out_, zip64End);
-      Put32(out_, 1);
-    }
-    Put32(out_, 0x06054b50);
-    Put16(out_, 0);
-    Put16(out_, 0);
-    Put16(out_, count_ > 0xFFFF ? 0xFFFF : count_);
-    Put16(out_, count_ > 0xFFFF ? 0xFFFF : count_);
-    Put32(out_, static_cast<uint32_t>(central_.size()));
-    Put32(out_, directoryOffset);
-    Put16(out_, 0);
-    return std::move(out_);
-  }
-
- private:
-  static void Header(std::vector<uint8_t>& out, uint32_t signature, const std::string& name, uint32_t crc,
-                     size_t packed, size_t size, bool central, uint32_t offset) {
-    Put32(out, signature);
-    if (central) Put16(out, 20);  // version made by: MS-DOS
-    Put16(out, 20);
-    Put16(out, 0);
-    Put16(out, 8);
-    Put16(out, 0x6000);  // 12:00
-    Put16(out, 0x5921);  // 2024-09-01
-    Put32(out, crc);
-    Put32(out, static_cast<uint32_t>(packed));
-    Put32(out, static_cast<uint32_t>(size));
-    Put16(out, static_cast<uint32_t>(name.size()));
-    Put16(out, 0);
-    if (central) {
-      Put16(out, 0);
-      Put16(out, 0);
-      Put16(out, 0);
-      Put32(out, 0x20);
-      Put32(out, offset);
-    }
-    out.insert(out.end(), name.begin(), name.end());
-  }
-
-  z_stream z_{};
-  std::vector<uint8_t> out_;
-  std::vector<uint8_t> central_;
-  uint32_t count_ = 0;
-};
 
 }  // namespace
 
