@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -27,6 +26,7 @@
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/recording_port.h"
 #include "tests/archive/support/zip_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace app {
 namespace {
@@ -107,13 +107,6 @@ const QString kTitle = QStringLiteral("Lcdtest");
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder.isValid());
-    previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
-  }
-  void TearDown() override { QDir::setCurrent(previous); }
-
   // A: M1 (red, good scripts), M2 (green, script with a bad number); B: M3 (blue, 3-line script).
   static ZipBuilder SampleLibrary() {
     ZipBuilder zip;
@@ -127,15 +120,11 @@ class WindowTest : public ::testing::Test {
     return zip;
   }
 
-  void WriteLibrary(ZipBuilder zip) {
-    const archive::test::Bytes bytes = zip.Build();
-    std::ofstream out(QDir(folder.path()).filePath("data.zip").toStdString(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteLibrary(ZipBuilder zip) { work.Write("data.zip", zip.Build()); }
 
   // The kernel's view of parport0 under a fake /proc; none at all when base is empty.
   void SetPort(std::optional<uint32_t> base) {
-    const QString dir = QDir(folder.path()).filePath("proc/sys/dev/parport/parport0");
+    const QString dir = QDir(Folder()).filePath("proc/sys/dev/parport/parport0");
     if (!base) {
       QDir(dir).removeRecursively();
       return;
@@ -145,7 +134,7 @@ class WindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<TForm1> Start() {
-    platform = std::make_unique<lcdtest::LinuxPortPlatform>(QDir(folder.path()).filePath("proc").toStdString());
+    platform = std::make_unique<lcdtest::LinuxPortPlatform>(QDir(Folder()).filePath("proc").toStdString());
     WindowServices services;
     services.platform = platform.get();
     services.openPort = [this](int32_t) { return std::make_unique<BorrowedPort>(port); };
@@ -171,8 +160,10 @@ class WindowTest : public ::testing::Test {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
 
-  QTemporaryDir folder;
-  QString previous;
+  QString Folder() const { return QString::fromStdString(work.path().string()); }
+
+  // The program reads data.zip from the current directory: each test runs in a folder of its own.
+  test_support::ScopedWorkDir work;
   std::unique_ptr<lcdtest::PortPlatform> platform;
   lcdtest::RecordingPort port;
   FakePresenter presenter;
