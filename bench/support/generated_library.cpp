@@ -8,6 +8,7 @@
 
 #include "bench/support/le_bytes.h"
 #include "bench/support/zip_writer.h"
+#include "data/tools/module_sources.h"
 
 namespace bench {
 namespace {
@@ -16,27 +17,6 @@ constexpr int kModulesPerCategory = 100;
 
 const char* const kCategoryWords[] = {"Символьные", "Графические", "Сегментные", "Двухстрочные",
                                       "Четырёхстрочные", "Промышленные", "Светодиодные", "Разные"};
-
-// UTF-8 Cyrillic and ASCII to CP866, the OEM code page zip tools store Russian names in.
-std::string ToCp866(std::string_view utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    const unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-    unsigned oem = '?';
-    if (code >= 0x410 && code <= 0x42F) oem = 0x80 + (code - 0x410);          // А-Я
-    else if (code >= 0x430 && code <= 0x43F) oem = 0xA0 + (code - 0x430);     // а-п
-    else if (code >= 0x440 && code <= 0x44F) oem = 0xE0 + (code - 0x440);     // р-я
-    else if (code == 0x401) oem = 0xF0;                                       // Ё
-    else if (code == 0x451) oem = 0xF1;                                       // ё
-    out += static_cast<char>(oem);
-  }
-  return out;
-}
 
 std::vector<uint8_t> Bitmap(int seed) {
   constexpr int kWidth = 16, kHeight = 8, kRow = kWidth * 3;
@@ -87,9 +67,9 @@ std::vector<uint8_t> MakeModuleLibraryZip(int modules) {
     const int category = m / kModulesPerCategory;
     char number[16];
     std::snprintf(number, sizeof number, " %03d", category / kWords + 1);
-    const std::string categoryName = ToCp866(std::string(kCategoryWords[category % kWords]) + number);
+    const std::string categoryName = datagen::Utf8ToCp866(std::string(kCategoryWords[category % kWords]) + number);
     std::snprintf(number, sizeof number, "%05d", m + 1);
-    const std::string moduleName = ToCp866(std::string("Индикатор-") + number);
+    const std::string moduleName = datagen::Utf8ToCp866(std::string("Индикатор-") + number);
     const std::string folder = categoryName + "/" + moduleName + "/";
     zip.Add(folder + moduleName + ".bmp", Bitmap(m));
     zip.Add(folder + "Data.ini", Script(m + 1, false));
