@@ -2,25 +2,24 @@
 #include "archive/file_source.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace archive {
 namespace {
 
 TEST(FileSourceTest, ReadsMatchTheFileAcrossBufferBoundaries) {
-  const auto path = std::filesystem::temp_directory_path() / ("file-source-" + std::to_string(::getpid()) + ".bin");
+  const test_support::TempDir dir;
   std::vector<uint8_t> content(200000);
   uint32_t x = 12345;
   for (auto& b : content) {
     x = x * 1103515245 + 12345;
     b = static_cast<uint8_t>(x >> 24);
   }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
-                                              static_cast<std::streamsize>(content.size()));
+  const auto path = dir.Write("file.bin", content);
   auto source = FileSource::OpenLocked(path.string());
   ASSERT_EQ(source->Size(), 200000);
   const struct {
@@ -54,8 +53,6 @@ TEST(FileSourceTest, ReadsMatchTheFileAcrossBufferBoundaries) {
     all.insert(all.end(), piece.begin(), piece.end());
   }
   EXPECT_TRUE(std::equal(all.begin(), all.end(), content.begin() + 60000));
-  source.reset();
-  std::filesystem::remove(path);
 }
 
 }  // namespace
