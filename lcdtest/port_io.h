@@ -20,6 +20,10 @@ class PortIo {
   [[nodiscard]] virtual bool Claim() { return true; }
   virtual void Release() {}
 
+  // The script player says which script line (1-based) the accesses that follow belong to.
+  // Called once per executed command line, so the per-access path stays untouched.
+  virtual void BeginLine(int /*line*/) {}
+
   // Short name of the backend ("recording", "ppdev", "raw", "none").
   virtual std::string_view Name() const = 0;
 };

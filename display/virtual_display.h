@@ -1,0 +1,64 @@
+// The virtual display: a port that feeds every access through the LPT wiring into one or two
+// HD44780 models on a virtual clock, checks the bus timing against the data sheet, and keeps the
+// history of bus cycles so that the glass after any script line can be rebuilt.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display_frame.h"
+#include "display/geometry.h"
+#include "display/lpt_wiring.h"
+#include "lcdtest/port_io.h"
+
+namespace display {
+
+struct ModelOptions {
+  Geometry geometry;
+  Wiring wiring = DefaultWiring();
+  uint16_t base = 0x378;        // the data register; control is base + 2
+  int64_t busTimeNs = 1000;     // what every port access costs on the virtual clock
+};
+
+// One finding of the timing and bus checks, tied to the script line that caused it.
+struct Warning {
+  int line = 0;          // 1-based script line; 0 when outside any line
+  std::string message;   // plain English: what happened, what the data sheet needs, by how much
+  bool strictOnly = false;  // raised only at the slowest oscillator the data sheet allows
+};
+
+class VirtualDisplay : public lcdtest::PortIo {
+ public:
+  explicit VirtualDisplay(ModelOptions options = {});
+  ~VirtualDisplay() override;
+
+  // PortIo: writes drive the bus through the wiring; reads cost bus time (a read of the data
+  // register while the display drives it is reported as bus contention).
+  void Out32(uint16_t port, uint8_t value) override;
+  uint8_t Inp32(uint16_t port) override;
+  void BeginLine(int line) override;
+  std::string_view Name() const override { return "model"; }
+
+  // A new script run on the same glass: the controller keeps its state, the time since the last
+  // run counts as long enough for anything, and the history of the new run starts here.
+  void BeginRun();
+
+  [[nodiscard]] DisplayFrame Frame() const;
+  // Warnings of the current run, in order.
+  [[nodiscard]] const std::vector<Warning>& Warnings() const;
+
+  // History of the current run: the highest script line that made a bus cycle or a pause, and the
+  // glass as it was after a line (0: as the run found it).
+  [[nodiscard]] int LastLine() const;
+  [[nodiscard]] DisplayFrame FrameAfterLine(int line) const;
+
+  [[nodiscard]] const ModelOptions& Options() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace display
