@@ -138,11 +138,16 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
 
   auto h = nextHeader(0);
   if (!h) throw ArchiveError(35, nullptr);
-  for (; h; h = nextHeader(*h + 4)) {
+  // The scan goes on behind an accepted header's name and extra field: a signature inside them
+  // belongs to that header. Names then never overlap, so entries and names together grow at most
+  // linearly with the file, where overlapping 64 KiB names made a small file cost gigabytes.
+  int64_t resume = 0;
+  for (; h; h = nextHeader(std::max(*h + 4, resume))) {
     std::array<uint8_t, LocalFileHeader::kSize> raw{};
     if (!ReadAt(source, *h, raw)) break;
     const LocalFileHeader local = LocalFileHeader::Parse(raw);
     if (static_cast<int64_t>(local.CompressedSize) >= size || local.ExtraFieldLength > 260) continue;
+    resume = *h + static_cast<int64_t>(LocalFileHeader::kSize) + local.FileNameLength + local.ExtraFieldLength;
 
     DirectoryEntry e;
     e.Signature = local.Signature;
