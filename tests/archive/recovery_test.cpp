@@ -93,6 +93,39 @@ TEST(RecoveryTest, Zip64OffsetsMoveWithThePrefixAndKeepTheirMarker) {
   EXPECT_EQ(d.Entries[1].Zip64LocalHeaderOffset, relative + 300);
 }
 
+// Zip64 writers mark both local sizes and give them in the local Zip64 extra field, also where the
+// central record holds them directly: entry 0's header behind foreign data is still recognised.
+TEST(RecoveryTest, PrefixIsFoundForAnEntryZeroWithZip64LocalSizes) {
+  struct Case {
+    const char* name;
+    Bytes localExtra;
+    int64_t prefixLength;
+  };
+  const Case cases[] = {
+      {"sizes in the local Zip64 extra", test::Zip64Extra({5, 5}), 300},
+      {"sizes behind another extra sub-record", [] {
+         Bytes extra = test::ExtraRecord(0x5455, Bytes(5, 1));
+         const Bytes zip64 = test::Zip64Extra({5, 5});
+         extra.insert(extra.end(), zip64.begin(), zip64.end());
+         return extra;
+       }(), 300},
+      {"local Zip64 sizes that differ", test::Zip64Extra({5, 6}), 0},
+      {"no local Zip64 extra", {}, 0},
+      {"a local Zip64 extra too short for both sizes", test::Zip64Extra({5}), 0},
+  };
+  for (const auto& c : cases) {
+    ZipBuilder zip;
+    zip.prefix = Bytes(300, 'S');
+    auto& e = zip.Add("first.txt", "first");
+    e.localCompressedSize = 0xFFFFFFFF;
+    e.localUncompressedSize = 0xFFFFFFFF;
+    e.localExtra = c.localExtra;
+    ArchiveReader reader;
+    OpenBytes(reader, zip.Build());
+    EXPECT_EQ(reader.Directory()->PrefixLength, c.prefixLength) << c.name;
+  }
+}
+
 TEST(RecoveryTest, HeaderAtTheFileStartIsEntryZerosWhateverItsFields) {
   // Entry 0's local header disagrees with its record; entry 1's header would match that record.
   ZipBuilder zip;
