@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         WildCase{"wild_python_backslash.zip", 3, "cat\\mod\\DATA.INI", "script behind backslashes\r\n"},
         WildCase{"wild_python_locator_name.zip", 2, "first.txt", "first entry\r\n"},
         WildCase{"wild_infozip_zip64_stub.zip", 1, "piped.txt", "zip64 behind a stub\r\n"},
+        WildCase{"wild_infozip_gap_before_end.zip", 2, "a.txt", "alpha\r\n"},
         WildCase{"wild_infozip_gap_before_end.zip", 2, "b.txt", "beta beta beta beta\r\n"},
         WildCase{"wild_bsdtar.zip", 3, "Cat/Mod/Data.ini", "written by bsdtar\r\n"}),
     [](const ::testing::TestParamInfo<WildCase>& info) {

@@ -45,16 +45,20 @@ zip -q -X -fz z64.zip piped.txt
 python3 -c "import sys; sys.stdout.buffer.write(b'MZ' + b'stub' * 249 + b'..')" > stub.bin
 cat stub.bin z64.zip > "$here/wild_infozip_zip64_stub.zip"
 
-# 46 bytes between Info-ZIP's central directory and its end record, so the count-back from the
-# end record lands inside the first central record.
+# Zero bytes between Info-ZIP's central directory and its end record, as many as its first central
+# record holds: the count-back from the end record lands on the second record, and the zeros
+# after it would be taken for a record of their own.
 printf 'alpha\r\n' > a.txt
 printf 'beta beta beta beta\r\n' > b.txt
 zip -q -X plain.zip a.txt b.txt
 python3 - plain.zip "$here/wild_infozip_gap_before_end.zip" <<'PY'
 import sys
+import struct
 data = open(sys.argv[1], "rb").read()
 end = data.rindex(b"PK\x05\x06")
-open(sys.argv[2], "wb").write(data[:end] + bytes(range(46)) + data[end:])
+start = struct.unpack_from("<I", data, end + 16)[0]
+first = 46 + sum(struct.unpack_from("<3H", data, start + 28))
+open(sys.argv[2], "wb").write(data[:end] + bytes(first) + data[end:])
 PY
 
 # bsdtar's zip writer (data descriptors, its own extra fields) and 7-Zip with LZMA (method 14).
