@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <new>
+
 #include "archive/archive_error.h"
 #include "archive/directory_reader.h"
 #include "archive/file_source.h"
@@ -56,7 +58,16 @@ void ArchiveReader::OpenSource(std::unique_ptr<ByteSource> source) {
 void ArchiveReader::ReadDirectoryFrom(std::unique_ptr<ByteSource> source) {
   stream_ = std::move(source);
   directory_ = std::make_unique<ArchiveDirectory>();
-  ReadDirectory(*stream_, *directory_, Options.OEMFileNames);
+  try {
+    ReadDirectory(*stream_, *directory_, Options.OEMFileNames);
+  } catch (const std::bad_alloc&) {
+    // What was read so far may be most of the memory there is: release it before the error is
+    // shown, so that showing it (and whatever the user does next) has room. The file stays open
+    // as after any failed open.
+    directory_.reset();
+    directory_ = std::make_unique<ArchiveDirectory>();
+    throw;
+  }
   isOpen_ = true;
 }
 

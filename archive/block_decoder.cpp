@@ -77,6 +77,9 @@ bool DecodeBlocks(ByteSource& source, const BlockDecodeParams& params, EntryOutp
   const BlockHeader header = ParseHeader(headerBytes);
 
   if (header.Encryption != 0xFFFF) {
+    // On an entry not marked encrypted the 50 bytes are most likely another method's data
+    // (LZMA, Zstandard, ...) read as a header: fail it rather than ask for a password.
+    if (!params.Encrypted) return false;
     // The check depends only on the stored bytes, so asking again cannot change its outcome:
     // one request, and a failed check after it fails the entry.
     Crc32 check;

@@ -26,6 +26,7 @@ struct BlockDecodeParams {
   int64_t BytesToRead = 0;          // the entry's compressed bytes, clamped to the archive
   uint64_t UncompressedSize = 0;    // as declared
   bool UncompressedIsZip64 = false; // the 32-bit field held the marker: the total comes from Zip64
+  bool Encrypted = false;           // the entry's flag bit 0: only then may the header claim encryption
   // Asked when an encrypted entry's check fails; false means the user cancelled.
   std::function<bool()> AskPassword;
   bool* Cancelled = nullptr;        // set when AskPassword returned false

@@ -28,7 +28,7 @@ struct DirectoryEntry {
   static constexpr uint32_t kSignature = 0x02014b50;
   static constexpr size_t kFixedSize = 46;
 
-  uint32_t Signature = 0;  // stored, never checked
+  uint32_t Signature = 0;  // a central record without its signature makes the directory unusable
   uint16_t VersionMadeBy = 0;
   uint16_t VersionNeeded = 0;
   uint16_t Flags = 0;

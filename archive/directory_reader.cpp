@@ -20,6 +20,20 @@ namespace {
 constexpr int64_t kEndSearchWindow = 65600;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 
+// A central directory that cannot be what it claims; caught below, where it turns into a rebuild.
+struct DamagedDirectory : std::exception {
+  const char* what() const noexcept override { return "damaged central directory"; }
+};
+
+// Reads the 56 bytes at position into the Zip64 end record; true when they carry its signature.
+bool ReadZip64EndRecordAt(ByteSource& source, uint64_t position, ArchiveDirectory& directory) {
+  const auto size = static_cast<uint64_t>(source.Size());
+  if (size < Zip64EndRecord::kSize || position > size - Zip64EndRecord::kSize) return false;
+  source.Seek(static_cast<int64_t>(position));
+  source.ReadExact(directory.Zip64EndRecord);
+  return LoadLe32(directory.Zip64EndRecord.data()) == Zip64EndRecord::kSignature;
+}
+
 std::vector<uint8_t> ReadBytes(ByteSource& source, size_t count) {
   std::vector<uint8_t> bytes(count);
   source.ReadExact(bytes);
@@ -31,7 +45,10 @@ void ReadRecord(ByteSource& source, ArchiveDirectory& directory, bool oemFileNam
   source.ReadExact(fixed);
   LeReader r(fixed);
   DirectoryEntry e;
-  e.Signature = r.U32();  // any 46 bytes are taken as a record
+  e.Signature = r.U32();
+  // Anything else here means the count-back missed the directory (bytes between it and the end
+  // record, a wrong size): taking 46 stray bytes as a record would list a made-up entry.
+  if (e.Signature != DirectoryEntry::kSignature) throw DamagedDirectory();
   e.VersionMadeBy = r.U16();
   e.VersionNeeded = r.U16();
   e.Flags = r.U16();
@@ -146,13 +163,30 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
 
   if (directory.IsZip64) {
     // The record must fit in front of the locator; an empty Zip64 archive has it at position 0.
-    if (p < static_cast<int64_t>(Zip64EndRecord::kSize)) throw ArchiveError(40, nullptr);
-    if (locator.EndRecordOffset > static_cast<uint64_t>(source.Size())) throw StreamReadError();
-    source.Seek(static_cast<int64_t>(locator.EndRecordOffset));
-    source.ReadExact(directory.Zip64EndRecord);
-    if (LoadLe32(directory.Zip64EndRecord.data()) != Zip64EndRecord::kSignature) throw ArchiveError(40, nullptr);
-    p -= static_cast<int64_t>(Zip64EndRecord::kSize);
-  } else if (end.TotalEntries == kZip64Marker16) {
+    // Its stored offset counts from the archive's own start, so foreign data in front (a
+    // self-extractor's stub) moves the record away from it: then it is looked for directly in
+    // front of the locator, where the count-back expects it anyway.
+    const auto fits = p >= static_cast<int64_t>(Zip64EndRecord::kSize);
+    const auto size = static_cast<uint64_t>(source.Size());
+    const bool storedInFile = size >= Zip64EndRecord::kSize && locator.EndRecordOffset <= size - Zip64EndRecord::kSize;
+    const bool recordFound =
+        fits && ((storedInFile && ReadZip64EndRecordAt(source, locator.EndRecordOffset, directory)) ||
+                 ReadZip64EndRecordAt(source, static_cast<uint64_t>(p) - Zip64EndRecord::kSize, directory));
+    if (recordFound) {
+      p -= static_cast<int64_t>(Zip64EndRecord::kSize);
+    } else if (!end.HasZip64Markers()) {
+      // The locator signature was only bytes of the last record (a name, a comment) and the end
+      // record needs no Zip64 values: the archive is read as the plain one it is.
+      directory.IsZip64 = false;
+      directory.Zip64EndRecord.fill(0);
+      p += static_cast<int64_t>(Zip64Locator::kSize);
+    } else if (fits && !storedInFile) {
+      throw StreamReadError();
+    } else {
+      throw ArchiveError(40, nullptr);
+    }
+  }
+  if (!directory.IsZip64 && end.TotalEntries == kZip64Marker16) {
     return RebuildFromLocalHeaders(source, directory, oemFileNames);
   }
 

@@ -109,6 +109,7 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
         params.BytesToRead = toRead;
         params.UncompressedSize = uncompressed;
         params.UncompressedIsZip64 = entry.UncompressedSize == kZip64Marker32;
+        params.Encrypted = encrypted;
         params.AskPassword = [this, &entry] { return RequestPassword(entry); };
         params.Cancelled = &skipFile_;
         result = DecodeBlocks(source, params, out);

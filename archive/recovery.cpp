@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "archive/archive_error.h"
 #include "archive/directory_reader.h"
+#include "archive/le_reader.h"
 #include "archive/zip_records.h"
 
 namespace archive {
@@ -30,6 +32,36 @@ template <size_t N>
 bool ReadAt(ByteSource& source, int64_t position, std::array<uint8_t, N>& out) {
   source.Seek(position);
   return source.Read(out) == N;
+}
+
+// The sizes a local header gives: a field holding the Zip64 marker has its value in the header's
+// Zip64 extra field (uncompressed before compressed); nullopt when that value cannot be read.
+std::optional<std::pair<uint64_t, uint64_t>> LocalSizes(ByteSource& source, int64_t header,
+                                                         const LocalFileHeader& local) {
+  uint64_t uncompressed = local.UncompressedSize;
+  uint64_t compressed = local.CompressedSize;
+  if (uncompressed != kZip64Marker32 && compressed != kZip64Marker32) return std::pair{uncompressed, compressed};
+  std::vector<uint8_t> extra(local.ExtraFieldLength);
+  source.Seek(header + static_cast<int64_t>(LocalFileHeader::kSize) + local.FileNameLength);
+  if (source.Read(extra) != extra.size()) return std::nullopt;
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const uint16_t id = LoadLe16(&extra[at]);
+    const size_t size = std::min<size_t>(LoadLe16(&extra[at + 2]), extra.size() - at - 4);
+    if (id == 0x0001) {
+      LeReader r(std::span<const uint8_t>(&extra[at + 4], size));
+      if (uncompressed == kZip64Marker32) {
+        if (r.Remaining() < 8) return std::nullopt;
+        uncompressed = r.U64();
+      }
+      if (compressed == kZip64Marker32) {
+        if (r.Remaining() < 8) return std::nullopt;
+        compressed = r.U64();
+      }
+      return std::pair{uncompressed, compressed};
+    }
+    at += 4 + size;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -85,10 +117,15 @@ void FindPrefix(ByteSource& source, ArchiveDirectory& directory, int64_t endPosi
     if (*h + static_cast<int64_t>(raw.size()) > size || !ReadAt(source, *h, raw)) continue;
     const LocalFileHeader local = LocalFileHeader::Parse(raw);
     if (*h + static_cast<int64_t>(raw.size()) + local.FileNameLength > size) continue;
-    const bool same = local.VersionNeeded == first.VersionNeeded && local.CompressionMethod == first.CompressionMethod &&
-                      local.LastModFileTime == first.LastModFileTime &&
-                      local.LastModFileDate == first.LastModFileDate && local.CRC == first.CRC &&
-                      local.CompressedSize == first.CompressedSize && local.UncompressedSize == first.UncompressedSize;
+    bool same = local.VersionNeeded == first.VersionNeeded && local.CompressionMethod == first.CompressionMethod &&
+                local.LastModFileTime == first.LastModFileTime && local.LastModFileDate == first.LastModFileDate &&
+                local.CRC == first.CRC;
+    // Zip64 writers put the marker into both local size fields even where the central record holds
+    // the size itself, so sizes are compared by value.
+    if (same) {
+      const auto sizes = LocalSizes(source, *h, local);
+      same = sizes && sizes->first == first.UncompressedSize64() && sizes->second == first.CompressedSize64();
+    }
     if (*h == 0 || same) {
       directory.PrefixLength = *h;
       directory.PrefixShift = *h - static_cast<int64_t>(start);
@@ -138,11 +175,16 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
 
   auto h = nextHeader(0);
   if (!h) throw ArchiveError(35, nullptr);
-  for (; h; h = nextHeader(*h + 4)) {
+  // The scan goes on behind an accepted header's name and extra field: a signature inside them
+  // belongs to that header. Names then never overlap, so entries and names together grow at most
+  // linearly with the file, where overlapping 64 KiB names made a small file cost gigabytes.
+  int64_t resume = 0;
+  for (; h; h = nextHeader(std::max(*h + 4, resume))) {
     std::array<uint8_t, LocalFileHeader::kSize> raw{};
     if (!ReadAt(source, *h, raw)) break;
     const LocalFileHeader local = LocalFileHeader::Parse(raw);
     if (static_cast<int64_t>(local.CompressedSize) >= size || local.ExtraFieldLength > 260) continue;
+    resume = *h + static_cast<int64_t>(LocalFileHeader::kSize) + local.FileNameLength + local.ExtraFieldLength;
 
     DirectoryEntry e;
     e.Signature = local.Signature;

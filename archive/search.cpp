@@ -44,16 +44,21 @@ std::string_view MaskOf(const SearchState& state) {
 
 bool SameDirectory(const std::string& storedName, std::string_view mask) {
   std::string_view name = storedName;
-  if (!name.empty() && name.back() == '/') name.remove_suffix(1);
+  // A folder entry ends with its separator, "/" or, from some Windows tools, "\\".
+  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
   const std::string entryDir = AnsiLower(DirectoryPart(SlashesToBackslashes(name)));
   const std::string maskDir = AnsiLower(DirectoryPart(SlashesToBackslashes(mask)));
   return entryDir == maskDir;
 }
 
+// Some Windows tools store "\\" as the separator; the prepared mask holds "/" only, so the name is
+// brought to the same separator before the whole-name test.
 bool NameMatches(const std::string& storedName, std::string_view mask) {
   std::string_view name = storedName;
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.remove_suffix(1);
-  if (MaskMatch(name, mask)) return true;
+  std::string slashed(name);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  if (MaskMatch(slashed, mask)) return true;
   const std::string backslashed = SlashesToBackslashes(name);
   const size_t at = backslashed.find_last_of("\\:");
   const std::string_view last =

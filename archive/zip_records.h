@@ -22,6 +22,13 @@ struct EndRecord {
   uint32_t DirectoryOffset = 0;    // not used: wrong behind foreign data
   uint16_t CommentLength = 0;
 
+  // Writers that need Zip64 put a marker into at least one of these fields; an end record
+  // without any describes its archive completely by itself.
+  bool HasZip64Markers() const {
+    return ThisDisk == 0xFFFF || DirectoryDisk == 0xFFFF || EntriesOnThisDisk == 0xFFFF || TotalEntries == 0xFFFF ||
+           DirectorySize == 0xFFFFFFFF || DirectoryOffset == 0xFFFFFFFF;
+  }
+
   static EndRecord Parse(std::span<const uint8_t, kSize> bytes) {
     LeReader r(bytes);
     EndRecord e;

@@ -26,7 +26,7 @@ constexpr const char* kExtractUsage =
     "Writes the content of the first entry that NAME matches to standard output. NAME is a path\n"
     "inside the archive (\"\\\" or \"/\" separated, case ignored; * and ? allowed in the last part).\n"
     "An encrypted entry's password is asked for on the terminal; an empty answer, or input that\n"
-    "is not a terminal, skips the entry.\n";
+    "is not a terminal, extracts nothing and ends with status 1.\n";
 
 bool WantsHelp(const Args& args) { return !args.empty() && (args[0] == "--help" || args[0] == "-h"); }
 
@@ -86,8 +86,10 @@ int RunList(const Args& args) {
   for (bool more = reader.FindFirstEntry(mask, item, archive::kAnyAttributes); more; more = reader.FindNextEntry(item)) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", item.CRC);
-    std::cout << library::Cp1251ToUtf8(item.StoredPath + item.FileName) << '\t' << item.UncompressedSize << '\t'
-              << item.CompressedSize << '\t' << crc << '\n';
+    // Zip64 sizes are 64-bit unsigned values; the item holds them signed.
+    std::cout << library::Cp1251ToUtf8(item.StoredPath + item.FileName) << '\t'
+              << static_cast<uint64_t>(item.UncompressedSize) << '\t' << static_cast<uint64_t>(item.CompressedSize)
+              << '\t' << crc << '\n';
   }
   reader.Close();
   return 0;
@@ -103,11 +105,22 @@ int RunExtract(const Args& args) {
     return 2;
   }
   archive::ArchiveReader reader;
-  reader.OnPassword = AskPasswordOnTerminal;
+  // The reader skips an entry whose password request was cancelled without an error; for a
+  // command that is no success.
+  bool passwordCancelled = false;
+  reader.OnPassword = [&passwordCancelled](const std::string& storedName, std::string& password) {
+    const bool given = AskPasswordOnTerminal(storedName, password);
+    passwordCancelled = passwordCancelled || !given;
+    return given;
+  };
   OpenLikeTheProgram(reader, args[0]);
   StdoutSink out;
   reader.ExtractByName(library::Utf8ToCp1251(args[1]), out);
   reader.Close();
+  if (passwordCancelled) {
+    PrintError("no password given: nothing was extracted");
+    return 1;
+  }
   if (std::fflush(stdout) != 0) {
     PrintError("cannot write to standard output");
     return 1;

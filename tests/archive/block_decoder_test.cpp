@@ -71,6 +71,7 @@ struct BlockCase {
   std::string content;           // what the central record declares (size and CRC)
   bool succeeds;
   bool cancel = false;           // the password request is cancelled
+  bool markedEncrypted = false;  // flag bit 0 of the entry
 };
 
 class BlockFormat : public ::testing::TestWithParam<BlockCase> {};
@@ -81,6 +82,7 @@ TEST_P(BlockFormat, DecodesValidBlocksAndRejectsLies) {
   auto& e = zip.Add("blocks.bin", c.content, 12);  // not 0, 8 or 9: the block decoder
   e.versionNeeded = 20;
   e.rawData = c.file().Build();
+  if (c.markedEncrypted) e.flags |= 0x0001;
   ArchiveReader reader;
   int asked = 0;
   reader.OnPassword = [&](const std::string&, std::string& password) {
@@ -105,6 +107,10 @@ TEST_P(BlockFormat, DecodesValidBlocksAndRejectsLies) {
     EXPECT_EQ(asked, 1) << c.what;
   } else {
     EXPECT_EQ(native, 8) << c.what;
+  }
+  // Only an entry marked encrypted may ever ask: anything else is not a password question.
+  if (!c.markedEncrypted) {
+    EXPECT_EQ(asked, 0) << c.what;
   }
 }
 
@@ -192,21 +198,32 @@ INSTANTIATE_TEST_SUITE_P(
                     return f;
                   },
                   "abcdefghij", false},
-        BlockCase{"encrypted with a matching check is read as stored", EncryptedWithMatchingCheck, "abcdefg", true},
+        BlockCase{"encrypted with a matching check is read as stored", EncryptedWithMatchingCheck, "abcdefg", true,
+                  false, true},
+        BlockCase{"a header claiming encryption on an entry not marked encrypted", EncryptedWithMatchingCheck,
+                  "abcdefg", false},
+        BlockCase{"another method's data read as a header that claims encryption",
+                  [] {
+                    BlockFile f = Stored();
+                    f.encryption = 0x3C5D;  // what LZMA properties or a Zstandard frame put there
+                    f.checkValue = 0x12345678;
+                    return f;
+                  },
+                  "abcdefg", false},
         BlockCase{"encrypted with a failing check, request cancelled",
                   [] {
                     BlockFile f = EncryptedWithMatchingCheck();
                     f.checkValue ^= 1;
                     return f;
                   },
-                  "abcdefg", false, true},
+                  "abcdefg", false, true, true},
         BlockCase{"encrypted with a failing check, password given",
                   [] {
                     BlockFile f = EncryptedWithMatchingCheck();
                     f.checkValue ^= 1;
                     return f;
                   },
-                  "abcdefg", false}));
+                  "abcdefg", false, false, true}));
 
 }  // namespace
 }  // namespace archive

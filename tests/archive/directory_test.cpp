@@ -298,6 +298,8 @@ TEST(DirectoryTest, Zip64CountKeepsOnlyItsLow32Bits) {
   EXPECT_EQ(reader.Directory()->Entries[0].Comment, "kept");
 }
 
+// Missing in front of the locator as well, with an end record that needs Zip64 values (a marker
+// count): the open fails.
 TEST(DirectoryTest, Zip64RecordsThatCannotBeFoundFailTheOpen) {
   struct Case {
     const char* name;
@@ -307,16 +309,18 @@ TEST(DirectoryTest, Zip64RecordsThatCannotBeFoundFailTheOpen) {
   const Case cases[] = {
       {"locator points at no zip64 end record", [](ZipBuilder& z) { z.zip64LocatorOffset = 0; }, 40},
       {"locator points past the file", [](ZipBuilder& z) { z.zip64LocatorOffset = 1u << 30; }, 0},
-      {"locator points into the last bytes", [](ZipBuilder& z) { z.zip64LocatorOffset = 170; }, 0},
+      {"locator points into the last bytes", [](ZipBuilder& z) { z.zip64LocatorOffset = 120; }, 0},
       {"locator offset with the top bit set", [](ZipBuilder& z) { z.zip64LocatorOffset = 0x8000000000000000ull; }, 0},
   };
   for (const auto& c : cases) {
     ZipBuilder zip;
     zip.Add("one.txt", std::string(10, 'x'));
     zip.zip64 = true;
+    zip.writeZip64EndRecord = false;
+    zip.endEntries = 0xFFFF;
     c.damage(zip);
     const Bytes bytes = zip.Build();
-    ASSERT_EQ(bytes.size(), 198u);
+    ASSERT_EQ(bytes.size(), 142u);
     ArchiveReader reader;
     if (c.native == 0) {
       EXPECT_THROW(OpenBytes(reader, bytes), StreamReadError) << c.name;
@@ -355,6 +359,7 @@ TEST(DirectoryTest, Zip64EndRecordMustFitInFrontOfTheLocator) {
   cramped.writeZip64EndRecord = false;
   cramped.comment = test::Zip64EndRecordBytes(0, 0, 0);
   cramped.zip64LocatorOffset = 30 + 20 + 22;  // the comment
+  cramped.endEntries = 0xFFFF;                 // a marker: the archive cannot be read without Zip64
   ArchiveReader other;
   try {
     OpenBytes(other, cramped.Build());
@@ -392,6 +397,7 @@ TEST(DirectoryTest, UnusableDirectoriesAreRebuiltFromLocalHeaders) {
       {"directory size larger than the file", [](ZipBuilder& z) { z.endDirectorySize = 0x7FFFFFFF; }},
       {"zip64 count of 2^32-1", [](ZipBuilder& z) { z.zip64 = true; z.zip64Entries = 0xFFFFFFFF; }},
       {"zip64 directory size of 2^63", [](ZipBuilder& z) { z.zip64 = true; z.zip64DirectorySize = 1ull << 63; }},
+      {"bytes between the directory and the end record", [](ZipBuilder& z) { z.beforeEnd = Bytes(46, 0x11); }},
       {"name running past the end of the file",
        [](ZipBuilder& z) { z.Add("last.txt", "z").centralNameLength = 60000; }},
   };
@@ -413,17 +419,92 @@ TEST(DirectoryTest, UnusableDirectoriesAreRebuiltFromLocalHeaders) {
   }
 }
 
-TEST(DirectoryTest, SignatureOfACentralRecordIsNotChecked) {
+TEST(DirectoryTest, ARecordWithoutItsSignatureMakesTheDirectoryRebuiltFromLocalHeaders) {
   ZipBuilder zip;
   zip.Add("a.txt", "alpha");
+  zip.Add("b.txt", "beta").comment = "only in the central record";
   Bytes bytes = zip.Build();
-  bytes[static_cast<size_t>(zip.Layout().directoryStart)] = 'X';
+  bytes[static_cast<size_t>(zip.Layout().directoryStart) + 46 + 5] = 'X';  // the second record's signature
   ArchiveReader reader;
   OpenBytes(reader, bytes);
   const ArchiveDirectory& d = *reader.Directory();
-  ASSERT_EQ(d.Count(), 1);
-  EXPECT_EQ(d.Entries[0].Signature, 0x02014b58u);
-  EXPECT_EQ(d.DirectoryStart, zip.Layout().directoryStart);
+  ASSERT_EQ(d.Count(), 2);
+  EXPECT_EQ(d.Entries[1].StoredName, "b.txt");
+  EXPECT_EQ(d.Entries[0].Signature, 0x04034b50u);
+  EXPECT_EQ(d.Entries[1].Comment, "");
+  EXPECT_EQ(d.DirectoryStart, static_cast<int64_t>(bytes.size()));
+}
+
+// A locator in front of the end record whose Zip64 end record is not at its stored offset.
+TEST(DirectoryTest, Zip64EndRecordAwayFromItsStoredOffsetIsFoundInFrontOfTheLocator) {
+  struct Case {
+    const char* name;
+    std::function<void(ZipBuilder&)> change;
+  };
+  const Case cases[] = {
+      {"foreign data in front (offsets count from the archive)", [](ZipBuilder& z) { z.prefix = Bytes(300, 'S'); }},
+      {"foreign data in front (offsets count from the file)",
+       [](ZipBuilder& z) {
+         z.prefix = Bytes(300, 'S');
+         z.offsetsFromFileStart = true;
+       }},
+      {"stored offset 0", [](ZipBuilder& z) { z.zip64LocatorOffset = 0; }},
+      {"stored offset past the file", [](ZipBuilder& z) { z.zip64LocatorOffset = 1u << 30; }},
+      {"marker count in the end record", [](ZipBuilder& z) {
+         z.prefix = Bytes(77, 'S');
+         z.endEntries = 0xFFFF;
+       }},
+  };
+  for (const auto& c : cases) {
+    ZipBuilder zip;
+    zip.Add("one.txt", "first");
+    zip.Add("two.txt", "second entry");
+    zip.zip64 = true;
+    c.change(zip);
+    ArchiveReader reader;
+    OpenBytes(reader, zip.Build());
+    const ArchiveDirectory& d = *reader.Directory();
+    EXPECT_TRUE(d.IsZip64) << c.name;
+    EXPECT_EQ(d.DirectoryStart, zip.Layout().directoryStart) << c.name;
+    ASSERT_EQ(d.Count(), 2) << c.name;
+    MemorySink sink;
+    reader.ExtractByName("two.txt", sink);
+    EXPECT_EQ(sink.Data(), test::ToBytes("second entry")) << c.name;
+  }
+}
+
+// The 20 bytes in front of the end record begin with the locator's signature, but no Zip64 end
+// record exists and the end record carries no marker: a plain archive, read as one.
+TEST(DirectoryTest, LocatorSignatureWithoutZip64RecordsReadsThePlainArchive) {
+  struct Case {
+    const char* name;
+    std::function<void(ZipBuilder&)> plant;
+  };
+  const std::string tail = std::string("PK\x06\x07", 4) + "0123456789abcdef";
+  const Case cases[] = {
+      {"in the last name", [&](ZipBuilder& z) { z.Add("odd" + tail, "named oddly"); }},
+      {"in the last comment", [&](ZipBuilder& z) { z.Add("odd.txt", "named oddly").comment = tail; }},
+      {"as a stray locator whose record is nowhere", [&](ZipBuilder& z) {
+         z.Add("odd.txt", "named oddly");
+         z.beforeEnd = Bytes(tail.begin(), tail.end());
+         z.endDirectorySize = static_cast<uint32_t>(46 + 7 + 46 + 7 + 20);
+       }},
+  };
+  for (const auto& c : cases) {
+    ZipBuilder zip;
+    zip.Add("one.txt", "first");
+    c.plant(zip);
+    const Bytes bytes = zip.Build();
+    ArchiveReader reader;
+    OpenBytes(reader, bytes);
+    const ArchiveDirectory& d = *reader.Directory();
+    EXPECT_FALSE(d.IsZip64) << c.name;
+    ASSERT_EQ(d.Count(), 2) << c.name;
+    EXPECT_NE(d.DirectoryStart, static_cast<int64_t>(bytes.size())) << c.name << ": rebuilt";
+    MemorySink sink;
+    reader.ExtractByIndex(1, sink);
+    EXPECT_EQ(sink.Data(), test::ToBytes("named oddly")) << c.name;
+  }
 }
 
 TEST(DirectoryTest, LaterVolumeOfAMultiVolumeArchiveIsInvalid) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
@@ -90,6 +91,39 @@ TEST(RecoveryTest, Zip64OffsetsMoveWithThePrefixAndKeepTheirMarker) {
   EXPECT_EQ(d.Entries[0].LocalHeaderOffset, 300u);
   EXPECT_EQ(d.Entries[1].LocalHeaderOffset, 0xFFFFFFFFu);
   EXPECT_EQ(d.Entries[1].Zip64LocalHeaderOffset, relative + 300);
+}
+
+// Zip64 writers mark both local sizes and give them in the local Zip64 extra field, also where the
+// central record holds them directly: entry 0's header behind foreign data is still recognised.
+TEST(RecoveryTest, PrefixIsFoundForAnEntryZeroWithZip64LocalSizes) {
+  struct Case {
+    const char* name;
+    Bytes localExtra;
+    int64_t prefixLength;
+  };
+  const Case cases[] = {
+      {"sizes in the local Zip64 extra", test::Zip64Extra({5, 5}), 300},
+      {"sizes behind another extra sub-record", [] {
+         Bytes extra = test::ExtraRecord(0x5455, Bytes(5, 1));
+         const Bytes zip64 = test::Zip64Extra({5, 5});
+         extra.insert(extra.end(), zip64.begin(), zip64.end());
+         return extra;
+       }(), 300},
+      {"local Zip64 sizes that differ", test::Zip64Extra({5, 6}), 0},
+      {"no local Zip64 extra", {}, 0},
+      {"a local Zip64 extra too short for both sizes", test::Zip64Extra({5}), 0},
+  };
+  for (const auto& c : cases) {
+    ZipBuilder zip;
+    zip.prefix = Bytes(300, 'S');
+    auto& e = zip.Add("first.txt", "first");
+    e.localCompressedSize = 0xFFFFFFFF;
+    e.localUncompressedSize = 0xFFFFFFFF;
+    e.localExtra = c.localExtra;
+    ArchiveReader reader;
+    OpenBytes(reader, zip.Build());
+    EXPECT_EQ(reader.Directory()->PrefixLength, c.prefixLength) << c.name;
+  }
 }
 
 TEST(RecoveryTest, HeaderAtTheFileStartIsEntryZerosWhateverItsFields) {
@@ -217,6 +251,46 @@ TEST(RecoveryTest, RebuildSkipsImplausibleHeaders) {
     const ArchiveDirectory& d = *reader.Directory();
     ASSERT_EQ(d.Count(), c.kept ? 3 : 2) << c.name;
     EXPECT_EQ(d.Entries[c.kept ? 2 : 1].StoredName, "last.txt") << c.name;
+  }
+}
+
+// A signature inside an accepted header's name or extra field belongs to that header; one inside
+// a rejected header's name is still looked at.
+TEST(RecoveryTest, RebuildGoesOnBehindAnAcceptedHeadersNameAndExtraField) {
+  Bytes innerHeader = {0x50, 0x4B, 0x03, 0x04};
+  innerHeader.resize(30, 0);  // all fields 0: a plausible header with an empty name
+  const std::string innerText(innerHeader.begin(), innerHeader.end());
+  struct Case {
+    const char* name;
+    std::function<void(test::ZipEntry&)> change;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"a header inside the name", [&](test::ZipEntry& e) { e.name = "odd" + innerText; },
+       {"first.txt", "oddPK\x03\x04", "last.txt"}},
+      {"a header inside the extra field", [&](test::ZipEntry& e) { e.localExtra = innerHeader; },
+       {"first.txt", "middle.txt", "last.txt"}},
+      {"a header inside the name of a rejected header",
+       [&](test::ZipEntry& e) {
+         e.name = "odd" + innerText;
+         e.localExtra = Bytes(261, 0);
+       },
+       {"first.txt", "", "last.txt"}},
+  };
+  for (const auto& c : cases) {
+    ZipBuilder zip;
+    zip.Add("first.txt", "one");
+    zip.Add("middle.txt", "two");
+    zip.Add("last.txt", "three");
+    zip.trailing = {0};
+    // Without central records: their copies of the names would hold the signature as well.
+    for (size_t i = 0; i < 3; ++i) zip.Entry(i).writeCentral = false;
+    c.change(zip.Entry(1));
+    ArchiveReader reader;
+    OpenBytes(reader, zip.Build());
+    std::vector<std::string> names;
+    for (const DirectoryEntry& e : reader.Directory()->Entries) names.push_back(e.StoredName);
+    EXPECT_EQ(names, c.names) << c.name;
   }
 }
 

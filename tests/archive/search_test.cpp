@@ -220,6 +220,42 @@ TEST(Search, OddStoredNamesDoNotFail) {
   EXPECT_EQ(Walk(*reader, "*", 0x28BF).size(), 4u);
 }
 
+// Some Windows tools store "\\" as the separator: such a library must be searched and extracted
+// with either separator in the mask, exactly like one stored with "/".
+TEST(Search, BackslashAndSlashAreTheSameSeparatorInMasksAndStoredNames) {
+  ZipBuilder zip;
+  zip.Add("Cat\\Mod\\").externalAttributes = 0x10;
+  zip.Add("Cat\\Mod\\Mod.bmp", "BM picture");
+  zip.Add("Cat\\Mod\\Data.ini", "script");
+  zip.Add("Cat\\Other\\Data.ini", "other script");
+  zip.Add("Mixed/Sub\\File.txt", "mixed");
+  auto reader = OpenBuilt(zip);
+  const struct {
+    const char* mask;
+    bool recurse;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Cat\\Mod\\Mod.bmp", false, {"Cat\\Mod\\Mod.bmp"}},
+      {"cat/mod/DATA.INI", false, {"Cat\\Mod\\Data.ini"}},
+      {"Cat\\Mod\\*.bmp", false, {"Cat\\Mod\\Mod.bmp"}},
+      {"Cat/*/Data.ini", true, {"Cat\\Mod\\Data.ini", "Cat\\Other\\Data.ini"}},
+      {"mixed\\sub/file.txt", false, {"Mixed\\Sub\\File.txt"}},
+      {"Cat\\Mod", false, {"Cat\\Mod"}},
+      {"*.bmp", true, {"Cat\\Mod\\Mod.bmp"}},
+      {"Data.ini", false, {}},
+  };
+  for (const auto& c : cases) {
+    reader->Options.Recurse = c.recurse;
+    EXPECT_EQ(Walk(*reader, c.mask, 0x28BF), c.expected) << c.mask;
+  }
+  reader->Options.Recurse = true;
+  for (const char* name : {"Cat\\Mod\\Mod.bmp", "cat/mod/mod.bmp"}) {
+    MemorySink sink;
+    reader->ExtractByName(name, sink);
+    EXPECT_EQ(sink.Data(), test::ToBytes("BM picture")) << name;
+  }
+}
+
 TEST(Search, RaisesNotOpenWhenTheArchiveIsClosed) {
   ArchiveReader reader;
   ArchiveItem item;
