@@ -8,16 +8,16 @@ set(CPACK_PACKAGE_NAME lcdtest)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${LCDTEST_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test character LCD modules wired to the parallel port")
+# The long description below the summary; CPack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "test character LCD modules wired to the parallel port
- lcdtest is a window for people who build and repair devices with character
- LCD modules of the HD44780 family wired to a PC's parallel (LPT) port: pick a
- module in a list, see its picture, and play the module's test script to the
- port. Everything it knows about modules comes from one ZIP archive; a sample
- library is included.
- .
- lcdtool, the command-line companion, traces scripts without hardware, probes
- the port, plays scripts and reads module libraries.")
+    "lcdtest is a window for people who build and repair devices with character
+LCD modules of the HD44780 family wired to a PC's parallel (LPT) port: pick a
+module in a list, see its picture, and play the module's test script to the
+port. Everything it knows about modules comes from one ZIP archive; a sample
+library is included.
+
+lcdtool, the command-line companion, traces scripts without hardware, probes
+the port, plays scripts and reads module libraries.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
