@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan fuzz clean
+.PHONY: all deps configure build run test bench asan fuzz package clean
 
 all: build
 
@@ -43,5 +43,14 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j$(JOBS)
 	scripts/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# The Debian package, built for /usr in a build folder of its own (the About panel's documentation
+# path is compiled in), without tests and benchmarks.
+package: deps
+	cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DLCDTEST_BUILD_TESTS=OFF -DLCDTEST_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-package -j$(JOBS)
+	cd $(BUILD)-package && cpack -G DEB
+	@ls $(BUILD)-package/lcdtest_*.deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-package

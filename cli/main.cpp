@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("lcdtool " LCDTEST_VERSION "\n", stdout);
+    return 0;
+  }
   // Name matching follows the user's locale; its tables are built once, before any archive is read.
   (void)archive::BuildCaseTables();
   for (const Command& command : kCommands) {
