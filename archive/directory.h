@@ -1,11 +1,16 @@
 // In-memory model of an open archive's central directory.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "archive/byte_arena.h"
+#include "archive/le_reader.h"
 #include "archive/name_index.h"
 
 namespace archive {
@@ -21,6 +26,24 @@ struct ExtraField {
   uint16_t DataSize = 0;  // after clamping to what the field really holds
   std::vector<uint8_t> Data;
 };
+
+// Calls visit(headerId, data) for each sub-record of an extra field, in stored order. A declared
+// size is clamped to what the field still holds; a header cut short by the end of the field keeps
+// the bytes that are there (missing ones read as 0), and nothing beyond the field is ever taken.
+template <class Visit>
+void ForEachExtraField(std::span<const uint8_t> field, Visit visit) {
+  size_t consumed = 0;
+  while (consumed < field.size()) {
+    std::array<uint8_t, 4> header{};
+    std::copy_n(field.begin() + static_cast<std::ptrdiff_t>(consumed), std::min<size_t>(4, field.size() - consumed),
+                header.begin());
+    consumed += 4;
+    const size_t room = consumed < field.size() ? field.size() - consumed : 0;
+    const size_t size = std::min<size_t>(LoadLe16(header.data() + 2), room);
+    visit(LoadLe16(header.data()), field.subspan(std::min(consumed, field.size()), size));
+    consumed += size;
+  }
+}
 
 // A central directory record. The fixed part holds the values exactly as stored, Zip64 markers
 // (0xFFFFFFFF, 0xFFFF) included: sizes and offsets are the archive's claims, not facts.
@@ -43,14 +66,16 @@ struct DirectoryEntry {
   uint16_t FileCommentLength = 0;
   uint16_t DiskNumberStart = 0;
   uint16_t InternalFileAttributes = 0;
+  bool HasZip64 = false;  // a Zip64 sub-record was read (here, where it fills the padding)
   uint32_t ExternalFileAttributes = 0;
   uint32_t LocalHeaderOffset = 0;  // the only field the prefix correction may change
 
-  std::string StoredName;  // after OEM-to-ANSI conversion; separators as stored
-  std::string Comment;     // as stored, unconverted
-  std::vector<ExtraField> ExtraFields;
+  // The variable parts are kept by the directory (the name by its Names) and stay valid while it
+  // holds its entries; an entry owns no memory of its own.
+  std::string_view StoredName;        // after OEM-to-ANSI conversion; separators as stored
+  std::string_view Comment;           // as stored, unconverted
+  std::span<const uint8_t> ExtraBytes;  // the whole extra field as stored
 
-  bool HasZip64 = false;
   // Meaningful only where the matching 32-bit field holds its marker; 0 otherwise.
   uint64_t Zip64UncompressedSize = 0;
   uint64_t Zip64CompressedSize = 0;
@@ -67,12 +92,15 @@ struct DirectoryEntry {
   uint64_t LocalHeaderOffset64() const {
     return LocalHeaderOffset == kZip64Marker32 ? Zip64LocalHeaderOffset : LocalHeaderOffset;
   }
+
+  // The extra field split into its sub-records.
+  std::vector<ExtraField> ExtraFields() const;
 };
 
 class ArchiveDirectory {
  public:
   std::vector<DirectoryEntry> Entries;
-  NameIndex Names;  // lower-cased StoredName per slot, same length as Entries
+  NameIndex Names;  // the entries' names, slot i for entry i; same length as Entries
 
   std::array<uint8_t, 22> EndRecord{};  // all zero when none was found
   std::string GlobalComment;
@@ -90,6 +118,14 @@ class ArchiveDirectory {
   DirectoryEntry Entry(int32_t index) const;
   // Entry i for in-place use; raises ArchiveError native 3 (no owner) outside the entries.
   DirectoryEntry& EntryRef(int32_t index);
+
+  // Keeps a copy of bytes an entry refers to (its comment, its extra field) until ClearEntries.
+  std::span<const uint8_t> Keep(std::span<const uint8_t> bytes) { return kept_.Copy(bytes); }
+  // Releases the entries, their names and everything kept for them.
+  void ClearEntries() noexcept;
+
+ private:
+  ByteArena kept_;
 };
 
 }  // namespace archive

@@ -14,7 +14,6 @@
 namespace archive {
 namespace {
 
-
 // Puts a setting back on every exit, normal or by exception.
 class RestoreOnExit {
  public:
@@ -58,13 +57,13 @@ void ArchiveReader::ExtractByIndex(int32_t index, ByteSink& stream) {
 
 bool ArchiveReader::RequestPassword(const DirectoryEntry& entry) {
   std::string password;
-  if (!OnPassword || !OnPassword(entry.StoredName, password)) return false;
+  if (!OnPassword || !OnPassword(std::string(entry.StoredName), password)) return false;
   Password = password;
   return true;
 }
 
 bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source, ByteSink& stream) {
-  const bool encrypted = (entry.Flags & 0x0001) != 0;
+  const bool encrypted = (entry.Flags & kFlagEncrypted) != 0;
   skipFile_ = false;
 
   std::array<uint8_t, LocalFileHeader::kSize> headerBytes;
@@ -83,13 +82,13 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
   EntryOutput out(stream, uncompressed);
   bool result = false;
   switch (entry.CompressionMethod) {
-    case 0:
-    case 8: {
+    case kMethodStored:
+    case kMethodDeflated: {
       StreamDecodeParams params;
       params.Method = entry.CompressionMethod;
       params.CompressedSize = compressed;
       params.UncompressedSize = uncompressed;
-      params.AvailableMemory = AvailablePhysicalMemory();
+      params.AvailableMemory = RecentAvailablePhysicalMemory();
       PkwareKeys keys("");
       result = true;
       if (encrypted) {
@@ -101,7 +100,7 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
       if (result) result = DecodeStream(source, params, out);
       break;
     }
-    case 9:
+    case kMethodDeflate64:
       throw ArchiveError(55, nullptr);
     default:
       if (entry.VersionNeeded > 10) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/crc32.h"
+#include "archive/zip_records.h"
 
 namespace archive {
 
@@ -46,7 +47,7 @@ void PkwareKeys::Encrypt(std::span<uint8_t> bytes) {
 }
 
 uint8_t PkwareCheckByte(uint16_t localFlags, uint16_t localTime, uint32_t localCrc) {
-  return (localFlags & 0x0008) != 0 ? static_cast<uint8_t>(localTime >> 8) : static_cast<uint8_t>(localCrc >> 24);
+  return (localFlags & kFlagDataDescriptor) != 0 ? static_cast<uint8_t>(localTime >> 8) : static_cast<uint8_t>(localCrc >> 24);
 }
 
 bool PkwareTestHeader(std::string_view password, std::span<const uint8_t, kPkwareHeaderSize> header,

@@ -25,7 +25,7 @@ uint64_t Touch(const archive::ArchiveDirectory& d) {
            e.Zip64CompressedSize + e.Zip64LocalHeaderOffset + e.Zip64DiskNumberStart;
     for (char c : e.StoredName) sum += static_cast<uint8_t>(c);
     for (char c : e.Comment) sum += static_cast<uint8_t>(c);
-    for (const archive::ExtraField& x : e.ExtraFields) {
+    for (const archive::ExtraField& x : e.ExtraFields()) {
       if (x.Data.size() != x.DataSize) __builtin_trap();
       sum += x.HeaderId;
       for (uint8_t b : x.Data) sum += b;

@@ -246,11 +246,11 @@ TEST(DirectoryTest, ExtraFieldsAreSplitClampedAndTheirZip64ValuesTaken) {
     const ArchiveDirectory& d = *reader.Directory();
     ASSERT_EQ(d.Count(), 2) << c.name;
     const DirectoryEntry& got = d.Entries[0];
-    ASSERT_EQ(got.ExtraFields.size(), c.subRecords.size()) << c.name;
+    ASSERT_EQ(got.ExtraFields().size(), c.subRecords.size()) << c.name;
     for (size_t i = 0; i < c.subRecords.size(); ++i) {
-      EXPECT_EQ(got.ExtraFields[i].HeaderId, c.subRecords[i].first) << c.name;
-      EXPECT_EQ(got.ExtraFields[i].DataSize, c.subRecords[i].second.size()) << c.name;
-      EXPECT_EQ(got.ExtraFields[i].Data, c.subRecords[i].second) << c.name;
+      EXPECT_EQ(got.ExtraFields()[i].HeaderId, c.subRecords[i].first) << c.name;
+      EXPECT_EQ(got.ExtraFields()[i].DataSize, c.subRecords[i].second.size()) << c.name;
+      EXPECT_EQ(got.ExtraFields()[i].Data, c.subRecords[i].second) << c.name;
     }
     EXPECT_EQ(got.ExtraFieldLength, c.extra.size()) << c.name;
     EXPECT_EQ(got.HasZip64, c.hasZip64) << c.name;
@@ -546,6 +546,35 @@ TEST(DirectoryTest, EntryAccessChecksTheIndexWithoutOwner) {
       EXPECT_EQ(e.NativeError(), 3);
       EXPECT_STREQ(e.what(), "Index out of bounds - Native error: 00003");
     }
+  }
+}
+
+// The directory is read in pieces; a large one has records across the piece boundaries, and every
+// entry keeps its own name, comment and extra field after the pieces are gone.
+TEST(DirectoryTest, ALargeDirectoryKeepsEveryRecordsNameCommentAndExtraField) {
+  ZipBuilder zip;
+  const int count = 3000;  // about 600 KiB of directory: several pieces
+  const auto nameOf = [](int i) {
+    return "Folder " + std::to_string(i % 7) + "/" + std::string(120, static_cast<char>('a' + i % 26)) + std::to_string(i);
+  };
+  for (int i = 0; i < count; ++i) {
+    auto& e = zip.Add(nameOf(i), "x", 0);
+    e.comment = "comment " + std::to_string(i);
+    e.centralExtra = test::ExtraRecord(0x1234, {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+  }
+  ArchiveReader reader;
+  OpenBytes(reader, zip.Build());
+  ASSERT_TRUE(reader.IsOpen());
+  const ArchiveDirectory& d = *reader.Directory();
+  ASSERT_EQ(d.Count(), count);
+  for (int i = 0; i < count; ++i) {
+    const DirectoryEntry& e = d.Entries[static_cast<size_t>(i)];
+    ASSERT_EQ(e.StoredName, nameOf(i)) << i;
+    ASSERT_EQ(e.Comment, "comment " + std::to_string(i)) << i;
+    const std::vector<ExtraField> extra = e.ExtraFields();
+    ASSERT_EQ(extra.size(), 1u) << i;
+    ASSERT_EQ(extra[0].HeaderId, 0x1234) << i;
+    ASSERT_EQ(extra[0].Data, (Bytes{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)})) << i;
   }
 }
 

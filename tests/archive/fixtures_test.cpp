@@ -105,9 +105,9 @@ TEST(FixturesTest, ToolSpecificRecordsAreRecognised) {
   reader.Open(0);
   for (const DirectoryEntry& e : reader.Directory()->Entries) {
     EXPECT_EQ(e.Flags & 0x0008, 0x0008) << e.StoredName;
-    ASSERT_EQ(e.ExtraFields.size(), 2u) << e.StoredName;
-    EXPECT_EQ(e.ExtraFields[0].HeaderId, 0x5455);
-    EXPECT_EQ(e.ExtraFields[1].HeaderId, 0x7875);
+    ASSERT_EQ(e.ExtraFields().size(), 2u) << e.StoredName;
+    EXPECT_EQ(e.ExtraFields()[0].HeaderId, 0x5455);
+    EXPECT_EQ(e.ExtraFields()[1].HeaderId, 0x7875);
   }
 
   reader.FileName = std::string(LCDTEST_TEST_DATA_DIR) + "/sevenzip.zip";
@@ -115,9 +115,9 @@ TEST(FixturesTest, ToolSpecificRecordsAreRecognised) {
   const auto& entries = reader.Directory()->Entries;
   EXPECT_EQ(entries[1].ExternalFileAttributes & 0x10, 0x10u);
   EXPECT_EQ(entries[4].ExternalFileAttributes & 0x10, 0u);
-  ASSERT_EQ(entries[4].ExtraFields.size(), 1u);
-  EXPECT_EQ(entries[4].ExtraFields[0].HeaderId, 0x000A);
-  EXPECT_EQ(entries[4].ExtraFields[0].DataSize, 32);
+  ASSERT_EQ(entries[4].ExtraFields().size(), 1u);
+  EXPECT_EQ(entries[4].ExtraFields()[0].HeaderId, 0x000A);
+  EXPECT_EQ(entries[4].ExtraFields()[0].DataSize, 32);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST(RecoveryTest, RebuiltEntriesTakeTheLocalHeaderValues) {
   EXPECT_EQ(e.UncompressedSize, 23u);
   EXPECT_EQ(e.FileNameLength, 11);
   EXPECT_EQ(e.ExtraFieldLength, 9);
-  EXPECT_TRUE(e.ExtraFields.empty());
+  EXPECT_TRUE(e.ExtraFields().empty());
   EXPECT_EQ(e.FileCommentLength, 0);
   EXPECT_TRUE(e.Comment.empty());
   EXPECT_EQ(e.ExternalFileAttributes, 0x20u);
@@ -289,7 +289,7 @@ TEST(RecoveryTest, RebuildGoesOnBehindAnAcceptedHeadersNameAndExtraField) {
     ArchiveReader reader;
     OpenBytes(reader, zip.Build());
     std::vector<std::string> names;
-    for (const DirectoryEntry& e : reader.Directory()->Entries) names.push_back(e.StoredName);
+    for (const DirectoryEntry& e : reader.Directory()->Entries) names.emplace_back(e.StoredName);
     EXPECT_EQ(names, c.names) << c.name;
   }
 }
