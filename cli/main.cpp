@@ -6,7 +6,7 @@
 
 #include "archive/case_tables.h"
 #include "cli/commands.h"
-#include "library/codepage.h"
+#include "cli/terminal.h"
 
 namespace {
 
@@ -38,15 +38,6 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-namespace cli {
-
-void PrintError(std::string_view cp1251Message) {
-  std::fflush(stdout);
-  std::cerr << "lcdtool: " << library::Cp1251ToUtf8(cp1251Message) << '\n';
-}
-
-}  // namespace cli
-
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
@@ -60,7 +51,7 @@ int main(int argc, char** argv) {
       try {
         return command.run(args);
       } catch (const std::exception& e) {
-        cli::PrintError(e.what());
+        cli::ReportError(e);
         return 1;
       }
     }
