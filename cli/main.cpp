@@ -41,7 +41,7 @@ constexpr Command kCommands[] = {
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+    return argc < 2 ? 2 : cli::StatusAfterOutput(0);
   }
   // Name matching follows the user's locale; its tables are built once, before any archive is read.
   (void)archive::BuildCaseTables();
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], command.name) == 0) {
       cli::Args args(argv + 2, argv + argc);
       try {
-        return command.run(args);
+        return cli::StatusAfterOutput(command.run(args));
       } catch (const std::exception& e) {
         cli::ReportError(e);
         return 1;

@@ -36,6 +36,17 @@ void FinishOutput() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) throw OutputError(errno);
 }
 
+int StatusAfterOutput(int status) {
+  if (status != 0) return status;
+  try {
+    FinishOutput();
+  } catch (const OutputError& error) {
+    ReportError(error);
+    return 1;
+  }
+  return 0;
+}
+
 std::string ShowName(std::string_view cp1251) {
   std::string shown;
   shown.reserve(cp1251.size());

@@ -33,6 +33,10 @@ void WriteOut(std::string_view text);
 // Delivers what is buffered; raises OutputError when it cannot (a full disk shows only here).
 void FinishOutput();
 
+// A command's exit status once standard output is delivered: a successful command whose output
+// was lost fails (1, with the message) instead.
+int StatusAfterOutput(int status);
+
 // A stored name or caption (Windows-1251) as the terminal shows it: UTF-8, with control
 // characters in caret notation (ESC as ^[, line feed as ^J, DEL as ^?), so that no name can
 // clear the screen, retitle the terminal or forge rows and columns of a listing.
