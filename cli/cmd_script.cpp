@@ -33,7 +33,8 @@ constexpr const char* kTraceUsage =
     "\n"
     "  --base HEX       base address of the port (default 378)\n"
     "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
-    "  FILE             the script file, '-' for standard input\n"
+    "  FILE             the script file, '-' for standard input; read up to its first zero\n"
+    "                   byte, where a script ends, and at most 1 MiB before it\n"
     "\n"
     "On a script error the accesses made so far are printed, then the error; the exit status is 1.\n";
 
@@ -111,20 +112,19 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
 // library::kMaxScriptBytes: /dev/zero is an empty script, an endless stream an error.
 std::vector<uint8_t> ReadScriptFrom(int fd, const std::string& shownName) {
   std::vector<uint8_t> script;
-  std::vector<uint8_t> buffer(65536);
-  const uint8_t* piece = buffer.data();
+  std::vector<uint8_t> piece(65536);
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t got = ::read(fd, piece.data(), piece.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw CommandError("cannot read " + shownName + ": " + std::strerror(errno));
     if (got == 0) return script;
-    const uint8_t* end = piece + got;
-    const uint8_t* zero = std::find(piece, end, uint8_t{0});
-    if (script.size() + static_cast<size_t>(zero - piece) > library::kMaxScriptBytes) {
+    const auto end = piece.begin() + got;
+    const auto zero = std::find(piece.begin(), end, uint8_t{0});
+    if (script.size() + static_cast<size_t>(zero - piece.begin()) > library::kMaxScriptBytes) {
       throw CommandError(shownName + " is too large for a script: more than " +
                          std::to_string(library::kMaxScriptBytes >> 20) + " MiB before its end");
     }
-    script.insert(script.end(), piece, zero);
+    script.insert(script.end(), piece.begin(), zero);
     if (zero != end) return script;
   }
 }

@@ -98,7 +98,9 @@ std::vector<uint8_t> ModuleLibrary::SelectModule(const std::string& category,
 }
 
 std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
-  return ExtractLimited(modulePath_ + ScriptName(kind), kMaxScriptBytes, "script");
+  std::vector<uint8_t> script = ExtractLimited(modulePath_ + ScriptName(kind), kMaxScriptBytes, "script");
+  archiver_.Close();
+  return script;
 }
 
 std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& catalogue) {
@@ -111,6 +113,7 @@ std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& ca
 std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName) {
   std::vector<uint8_t> picture = ExtractLimited(entryName, kMaxPictureBytes, "picture");
   CheckBitmap(picture);
+  archiver_.Close();
   return picture;
 }
 
@@ -127,9 +130,7 @@ std::vector<uint8_t> ModuleLibrary::ExtractLimited(const std::string& entryName,
     throw;
   }
   if (sink.Overflowed()) throw EntryTooLarge(what, entryName, limit);
-  std::vector<uint8_t> bytes = sink.TakeData();
-  archiver_.Close();
-  return bytes;
+  return sink.TakeData();
 }
 
 EntryTooLarge::EntryTooLarge(const std::string& what, const std::string& entryName, uint64_t limit)

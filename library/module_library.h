@@ -67,8 +67,8 @@ class ModuleLibrary {
  private:
   // Open, extract one picture into memory, check it, close.
   std::vector<uint8_t> ExtractPicture(const std::string& entryName);
-  // Open, extract one entry of at most limit bytes into memory, close. what names the kind of
-  // entry in the error.
+  // Open, extract one entry of at most limit bytes into memory; the caller closes. what names
+  // the kind of entry in the error.
   std::vector<uint8_t> ExtractLimited(const std::string& entryName, uint64_t limit, const char* what);
 
   archive::ArchiveReader& archiver_;
