@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QResizeEvent>
 
+#include <limits>
+#include <stdexcept>
+
 #include "app/about_panel.h"
 #include "app/app_title.h"
 #include "app/link_addresses.h"
@@ -20,6 +23,7 @@
 #include "lcdtest/script_player.h"
 #include "lcdtest/system_port.h"
 #include "library/codepage.h"
+#include "library/error_text.h"
 
 namespace app {
 namespace {
@@ -222,6 +226,10 @@ void TForm1::ShowPicture(const std::vector<uint8_t>& bytes) {
     Image1->SetPicture(QImage());
     return;
   }
+  // The library's limit keeps every picture within the loader's int; a size cut to int would
+  // turn negative and crash the loader.
+  static_assert(library::kMaxPictureBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()));
+  if (bytes.size() > library::kMaxPictureBytes) throw std::length_error("The picture is too large to show");
   QImage picture;
   if (!picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")) {
     throw library::InvalidBitmap();
@@ -255,7 +263,7 @@ void TForm1::Guarded(const std::function<void()>& body) {
 }
 
 void TForm1::ShowError(const std::exception& error) {
-  services_.presenter->ShowError(ApplicationTitleText(), FromCp1251(WithFullStop(error.what())));
+  services_.presenter->ShowError(ApplicationTitleText(), FromCp1251(WithFullStop(library::ErrorText(error))));
 }
 
 bool TForm1::AskPassword(const std::string& storedName, std::string& password) {

@@ -1,21 +1,25 @@
 // lcdtool trace and play: a script from a file or a module, on the recording port or the real one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/port_access.h"
+#include "cli/terminal.h"
 #include "lcdtest/port_writer.h"
 #include "lcdtest/recording_port.h"
 #include "lcdtest/script_number.h"
 #include "lcdtest/script_player.h"
-#include "library/codepage.h"
+#include "library/module_library.h"
 
 namespace cli {
 namespace {
@@ -29,7 +33,8 @@ constexpr const char* kTraceUsage =
     "\n"
     "  --base HEX       base address of the port (default 378)\n"
     "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
-    "  FILE             the script file, '-' for standard input\n"
+    "  FILE             the script file, '-' for standard input; read up to its first zero\n"
+    "                   byte, where a script ends, and at most 1 MiB before it\n"
     "\n"
     "On a script error the accesses made so far are printed, then the error; the exit status is 1.\n";
 
@@ -103,17 +108,42 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
   return std::nullopt;
 }
 
+// Reads a script from fd up to its first zero byte, where every script ends, and at most
+// library::kMaxScriptBytes: /dev/zero is an empty script, an endless stream an error.
+std::vector<uint8_t> ReadScriptFrom(int fd, const std::string& shownName) {
+  std::vector<uint8_t> script;
+  std::vector<uint8_t> piece(65536);
+  for (;;) {
+    const ssize_t got = ::read(fd, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw CommandError("cannot read " + shownName + ": " + std::strerror(errno));
+    if (got == 0) return script;
+    const auto end = piece.begin() + got;
+    const auto zero = std::find(piece.begin(), end, uint8_t{0});
+    if (script.size() + static_cast<size_t>(zero - piece.begin()) > library::kMaxScriptBytes) {
+      throw CommandError(shownName + " is too large for a script: more than " +
+                         std::to_string(library::kMaxScriptBytes >> 20) + " MiB before its end");
+    }
+    script.insert(script.end(), piece.begin(), zero);
+    if (zero != end) return script;
+  }
+}
+
 std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
   if (args.module) return LoadModuleScript(*args.module, args.clear);
-  if (*args.file == "-") {
-    return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (*args.file == "-") return ReadScriptFrom(STDIN_FILENO, "standard input");
+  const std::string shownName = "'" + *args.file + "'";
+  const int fd = ::open(args.file->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw CommandError("cannot open " + shownName + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw CommandError("cannot read " + shownName + ": it is a folder, not a script");
   }
-  std::ifstream file(*args.file, std::ios::binary);
-  if (!file) {
-    // Error texts travel in Windows-1251 up to the terminal's edge; the name came in UTF-8.
-    throw std::runtime_error("cannot open '" + library::Utf8ToCp1251(*args.file) + "': " + std::strerror(errno));
-  }
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ReadScriptFrom(fd, shownName);
 }
 
 // The recording port, printing its accesses in batches as they come, so a long pause neither
@@ -130,11 +160,12 @@ class TracePort : public lcdtest::RecordingPort {
     return value;
   }
 
+  // Raises OutputError when the lines cannot be written, which stops the script.
   void Flush() {
     text_.clear();
     for (const lcdtest::PortEvent& event : Events()) lcdtest::AppendEventLine(event, text_);
-    std::fwrite(text_.data(), 1, text_.size(), stdout);
     ClearEvents();
+    WriteOut(text_);
   }
 
  private:
@@ -154,12 +185,16 @@ int RunTrace(const Args& args) {
   writer.BaseAddress = options.base;
   try {
     lcdtest::PlayTestScript(script, writer);
+  } catch (const OutputError&) {
+    throw;
   } catch (...) {
     port.Flush();  // the accesses made before the error, then the error itself
+    FinishOutput();
     throw;
   }
   port.Flush();
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  FinishOutput();
+  return 0;
 }
 
 int RunPlay(const Args& args) {

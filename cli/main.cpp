@@ -6,7 +6,7 @@
 
 #include "archive/case_tables.h"
 #include "cli/commands.h"
-#include "library/codepage.h"
+#include "cli/terminal.h"
 
 namespace {
 
@@ -38,19 +38,10 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-namespace cli {
-
-void PrintError(std::string_view cp1251Message) {
-  std::fflush(stdout);
-  std::cerr << "lcdtool: " << library::Cp1251ToUtf8(cp1251Message) << '\n';
-}
-
-}  // namespace cli
-
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+    return argc < 2 ? 2 : cli::StatusAfterOutput(0);
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::fputs("lcdtool " LCDTEST_VERSION "\n", stdout);
@@ -62,9 +53,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], command.name) == 0) {
       cli::Args args(argv + 2, argv + argc);
       try {
-        return command.run(args);
+        return cli::StatusAfterOutput(command.run(args));
       } catch (const std::exception& e) {
-        cli::PrintError(e.what());
+        cli::ReportError(e);
         return 1;
       }
     }

@@ -219,6 +219,20 @@ TEST_F(WindowTest, StartingWithoutDataZipShowsOneErrorAndSkipsThePortSteps) {
   EXPECT_TRUE(port.Events().empty());
 }
 
+TEST_F(WindowTest, AnArchiveInUseUnderACyrillicFolderIsReportedWithThePathAsWritten) {
+  const QString folder = QDir(Folder()).filePath(QString::fromUtf8("Рабочий стол"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  work.Write("Рабочий стол/data.zip", SampleLibrary().Build());
+  test_support::CurrentDirectory in(folder.toStdString());
+  archive::ArchiveReader otherProgram;  // holds the archive's lock as another program would
+  otherProgram.FileName = "data.zip";
+  otherProgram.Open(0);
+  SetPort(0x378);
+  auto window = Start();
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].text, "Cannot open file \"" + folder + "/data.zip\". It is in use by another program.");
+}
+
 TEST_F(WindowTest, StartUpFindsAndProbesThePort) {
   const QString noAccess378 = QString::fromUtf8(
       "    Ошибка: нет доступа к порту LPT (378h)\n\r\n\r"
@@ -286,18 +300,22 @@ TEST_F(WindowTest, PicturesThatCannotBeShownRaiseAndKeepThePreviousOne) {
     const char* name;
     std::string bytes;
     std::optional<QString> error;  // none: shown (an empty picture for no bytes)
+    std::optional<uint32_t> declaredSize = std::nullopt;  // what the archive claims instead
   } cases[] = {
       {"not a bitmap", "GIF89a, not a bitmap at all", QStringLiteral("Bitmap image is not valid.")},
       {"a bitmap header over garbage", "BM" + std::string(40, '\x7F'), QStringLiteral("Bitmap image is not valid.")},
       {"shorter than a bitmap file header", "BM\x36\x01\x02", QStringLiteral("Stream read error.")},
       {"no bytes", "", std::nullopt},
+      // A size cut to the loader's int would turn negative; the library refuses it first.
+      {"declaring more than the image loader takes", "BM" + std::string(40, '\x7F'),
+       QStringLiteral("The picture \"A\\Bad\\Bad.bmp\" is too large: more than 256 MiB."), 0x80000000u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     presenter.boxes.clear();
     ZipBuilder zip;
     zip.Add("A/Good/Good.bmp", Bitmap(Qt::red));
-    zip.Add("A/Bad/Bad.bmp", c.bytes);
+    zip.Add("A/Bad/Bad.bmp", c.bytes).uncompressedSize = c.declaredSize;
     WriteLibrary(zip);
     SetPort(0x378);
     auto window = Start();
