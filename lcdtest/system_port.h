@@ -1,4 +1,5 @@
-// Picks the way to reach the real port: ppdev for the `lp` group, /dev/port for root, else none.
+// Picks the way to reach the real port: ppdev for the `lp` group, /dev/port for root when the port
+// has no ppdev device, else none.
 #pragma once
 
 #include <chrono>
