@@ -1,6 +1,8 @@
 // The main window's layout, start-up sequence and handlers.
 #include "app/main_window.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QImage>
 #include <QResizeEvent>
@@ -19,7 +21,6 @@
 #include "app/windows_color.h"
 #include "archive/pkware_crypt.h"
 #include "lcdtest/linux_port_platform.h"
-#include "lcdtest/null_port.h"
 #include "lcdtest/script_player.h"
 #include "lcdtest/system_port.h"
 #include "library/codepage.h"
@@ -36,13 +37,49 @@ QString NoPortMessage() {
   return QString::fromUtf8("Не удалось обнаружить LPT порт.");
 }
 
-QString NoAccessMessage(int32_t base) {
+QString Duration(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) return QString::number(time.count() / 1000) + QString::fromUtf8(" с");
+  return QString::number(time.count()) + QString::fromUtf8(" мс");
+}
+
+// What to do about a port that cannot be used, on this platform: the device, its group, the module.
+QString PortAdvice(lcdtest::PortStatus status, const lcdtest::PortAccess& access,
+                   std::chrono::milliseconds claimTimeout) {
+  const QString device = QString::fromStdString(access.device);
+  const QString group = QString::fromStdString(access.group.empty() ? "lp" : access.group);
+  const QString user = QString::fromStdString(access.user.empty() ? "USER" : access.user);
+  const QString how = QString::fromUtf8("Порт доступен через устройство ") + device +
+                      QString::fromUtf8(" модуля ядра ppdev; пользоваться им может группа ") + group + u'.';
+  switch (lcdtest::ChooseAdvice(status, access)) {
+    case lcdtest::PortAdvice::kLoadPpdev:
+      return how + QStringLiteral("\n\r") + QString::fromUtf8("Устройства нет: загрузите модуль командой ") +
+             QString::fromUtf8("«sudo modprobe ppdev».");
+    case lcdtest::PortAdvice::kJoinGroup:
+      return how + QStringLiteral("\n\r") + QString::fromUtf8("Пользователь ") + user +
+             QString::fromUtf8(" не входит в группу ") + group + QString::fromUtf8(": выполните «sudo usermod -aG ") +
+             group + u' ' + user + QString::fromUtf8("» и войдите в систему заново.");
+    case lcdtest::PortAdvice::kLogInAgain:
+      return how + QStringLiteral("\n\r") + QString::fromUtf8("Пользователь ") + user +
+             QString::fromUtf8(" уже входит в группу ") + group +
+             QString::fromUtf8(", но текущий сеанс ещё нет: выйдите из системы и войдите заново.");
+    case lcdtest::PortAdvice::kFreePort:
+      return QString::fromUtf8("Порт LPT занят другой программой (ждали ") + Duration(claimTimeout) +
+             QString::fromUtf8("): закройте её и запустите эту программу снова.");
+    case lcdtest::PortAdvice::kCheckPort:
+      return QString::fromUtf8("Порт не сохраняет записанный байт: проверьте режим порта в BIOS (SPP или PS/2) ") +
+             QString::fromUtf8("и не удерживает ли линии данных подключённое устройство.");
+    default:
+      return how + QStringLiteral("\n\r") +
+             QString::fromUtf8("Без устройства ppdev программа, запущенная от root, работает через /dev/port.");
+  }
+}
+
+// The first line is the program's own; the advice after it is this platform's.
+QString NoAccessMessage(int32_t base, const QString& advice) {
   // The digits only: the message adds its own "h".
   const QString address = QString::number(static_cast<uint32_t>(base), 16).toUpper().rightJustified(3, u'0');
   return QString::fromUtf8("    Ошибка: нет доступа к порту LPT (") + address + QStringLiteral("h)") +
-         QStringLiteral("\n\r\n\r") + QString::fromUtf8("Возможно Вы загрузились с правами ") +
-         QString::fromUtf8("\"Пользователь\"") + QStringLiteral("\n\r") +
-         QString::fromUtf8("Перезагрузитесь с правами ") + QString::fromUtf8("\"Администратор\".");
+         QStringLiteral("\n\r\n\r") + advice;
 }
 
 }  // namespace
@@ -67,11 +104,13 @@ std::vector<ButtonCategory> ToButtonCategories(const library::ModuleCatalogue& c
 
 TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
   if (services_.platform == nullptr) {
-    ownPlatform_ = std::make_unique<lcdtest::LinuxPortPlatform>();
+    const std::string& device = services_.portOptions.device;
+    ownPlatform_ = std::make_unique<lcdtest::LinuxPortPlatform>(
+        services_.portOptions.procRoot, device.empty() ? "parport0" : lcdtest::KernelPortName(device));
     services_.platform = ownPlatform_.get();
   }
   if (!services_.openPort) {
-    services_.openPort = [](int32_t base) { return lcdtest::OpenSystemPort(base); };
+    services_.openPort = [this](int32_t base) { return lcdtest::OpenSystemPort(base, services_.portOptions); };
   }
   if (services_.presenter == nullptr) {
     ownPresenter_ = std::make_unique<DialogPresenter>(this);
@@ -82,8 +121,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
     services_.opener = ownOpener_.get();
   }
   // Until a port is found, scripts go nowhere (and the player refuses base address 0).
-  port_ = std::make_unique<lcdtest::NullPort>();
-  writer_ = std::make_unique<lcdtest::PortWriter>(*port_);
+  session_ = std::make_unique<lcdtest::PortSession>(*services_.platform, services_.openPort);
   Archiver.OnPassword = [this](const std::string& storedName, std::string& password) {
     return AskPassword(storedName, password);
   };
@@ -166,19 +204,18 @@ void TForm1::FormCreate() {
   }
   CategoryButtons1->SetCategories(ToButtonCategories(catalogue_));
   // Qt paints every widget through a back buffer already: double buffering is always on.
-  const int32_t base = lcdtest::FindPortBase(*services_.platform);
-  if (base != 0) {
-    port_ = services_.openPort(base);
-    writer_ = std::make_unique<lcdtest::PortWriter>(*port_);
-  }
-  writer_->BaseAddress = base;
+  const lcdtest::PortStatus status = session_->Start();
+  const int32_t base = session_->Base();
   PortAdr->setText(AboutPanel::kPortCaption + QString::fromStdString(lcdtest::PortAddressText(base)));
-  if (base == 0) {
+  if (status == lcdtest::PortStatus::kNoPort) {
     services_.presenter->ShowMessage(ApplicationTitleText(), NoPortMessage());
     return;
   }
-  if (!writer_->ProbePort(base)) {
-    services_.presenter->ShowMessage(ApplicationTitleText(), NoAccessMessage(base));
+  if (status != lcdtest::PortStatus::kReady) {
+    const lcdtest::SystemPortOptions& options = services_.portOptions;
+    const lcdtest::PortAccess access = options.inspectAccess(lcdtest::ParportDevicePath(base, options));
+    services_.presenter->ShowMessage(ApplicationTitleText(),
+                                     NoAccessMessage(base, PortAdvice(status, access, options.claimTimeout)));
   }
 }
 
@@ -201,7 +238,7 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
         const auto kind = button.button == kSwitchOnButton ? library::ScriptKind::OnScript
                                                            : library::ScriptKind::ClearScript;
         const std::vector<uint8_t> script = library_.LoadTestScript(kind);
-        lcdtest::PlayTestScript(script, *writer_);
+        session_->Play(script);
       }
       break;
     case kAboutButton:

@@ -39,14 +39,15 @@ constexpr const char* kTraceUsage =
     "On a script error the accesses made so far are printed, then the error; the exit status is 1.\n";
 
 constexpr const char* kPlayUsage =
-    "usage: lcdtool play FILE|-\n"
-    "       lcdtool play --module CATEGORY\\MODULE [--clear]\n"
+    "usage: lcdtool play [--port DEVICE] FILE|-\n"
+    "       lcdtool play [--port DEVICE] --module CATEGORY\\MODULE [--clear]\n"
     "\n"
     "Plays a test script on the parallel port found as the window finds it (see 'lcdtool port').\n"
     "Refuses when there is no port, no access to it, or the port does not answer the probe.\n"
     "\n"
     "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
     "  FILE             the script file, '-' for standard input\n"
+    "  --port DEVICE    the port's ppdev device, e.g. /dev/parport1 (default: the first port)\n"
     "  --proc DIR, --dev DIR\n"
     "                   where procfs and the devices are (default /proc and /dev; for testing)\n";
 
@@ -94,7 +95,7 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
       out.base = *base;
     } else if (const PortOption option = trace ? PortOption::kNone : ParsePortOption(args, i, out.system);
                option != PortOption::kNone) {
-      if (option == PortOption::kMissingValue) return UsageError(arg + " needs a directory", usage);
+      if (option != PortOption::kTaken) return UsageError(PortOptionError(option, args[i]), usage);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option '" + arg + "'", usage);
     } else if (out.file) {
@@ -202,14 +203,12 @@ int RunPlay(const Args& args) {
   if (const std::optional<int> status = ParseScriptArgs(args, false, options)) return *status;
   const std::vector<uint8_t> script = ReadScript(options);
 
-  const PortCheck check = CheckPort(options.system);
-  if (const std::string problem = PortProblem(check); !problem.empty()) {
+  PortCheck check(std::move(options.system));
+  if (const std::string problem = check.Problem(); !problem.empty()) {
     PrintError(problem);
     return 1;
   }
-  lcdtest::PortWriter writer(*check.io);
-  writer.BaseAddress = check.base;
-  lcdtest::PlayTestScript(script, writer);
+  check.Session().Play(script);
   return 0;
 }
 

@@ -51,6 +51,7 @@ class PortWriter {
   }
 
   PortIo& Io() { return io_; }
+  const PortIo& Io() const { return io_; }
 
  private:
   PortIo& io_;
