@@ -129,10 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         DotsCase{"CyrillicSmallZhe", RomId::kCyrillic, 0xB6, false, {0x00, 0x00, 0x15, 0x15, 0x0E, 0x15, 0x15, 0x00}}),
     [](const testing::TestParamInfo<DotsCase>& info) { return info.param.name; });
 
-TEST(CharRomTest, AnUndrawnGlyphStillTellsItsCharacter) {
-  // A00's katakana are known but not drawn yet: text output names them, the glass hatches them.
+TEST(CharRomTest, CodesTheTableLeavesEmptyAreNeitherDrawnNorNamed) {
+  // A00 has nothing in columns 1, 8 and 9; the glass hatches them and text output marks them.
   const CharRom& rom = CharRom::Get(RomId::kA00);
-  EXPECT_FALSE(rom.Pattern(0xB1, false).has_value());
+  for (uint8_t code : {0x10, 0x1F, 0x80, 0x9F}) {
+    EXPECT_FALSE(rom.Pattern(code, false).has_value()) << int{code};
+    EXPECT_FALSE(rom.ToUnicode(code).has_value()) << int{code};
+  }
   EXPECT_EQ(rom.ToUnicode(0xB1), U'\uFF71');  // halfwidth katakana A
 }
 
