@@ -26,7 +26,9 @@ TEST(CharRomTest, EveryDrawnGlyphFitsFiveColumnsAndLeavesTheCursorRowDark) {
       for (uint8_t row : tall->rows) EXPECT_EQ(row & ~0x1F, 0) << rom.Name() << " code " << code;
       EXPECT_EQ(tall->rows[10], 0) << rom.Name() << " code " << code << ": the cursor row of a 5x10 cell";
       // Only the 5x10 glyphs of the top columns reach into the eighth row of a 5x8 cell.
-      if (code < 0xE0) EXPECT_EQ(small->rows[7], 0) << rom.Name() << " code " << code;
+      if (code < 0xE0) {
+        EXPECT_EQ(small->rows[7], 0) << rom.Name() << " code " << code;
+      }
     }
   }
 }
@@ -102,6 +104,8 @@ struct DotsCase {
   bool fiveByTen;
   std::vector<uint8_t> rows;
 };
+
+void PrintTo(const DotsCase& c, std::ostream* os) { *os << c.name; }
 
 class CharRomDotsTest : public testing::TestWithParam<DotsCase> {};
 
