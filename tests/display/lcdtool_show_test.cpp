@@ -196,6 +196,33 @@ TEST(LcdtoolShow, TextRightAfterAClearIsReportedAndStrictTurnsItIntoStatusThree)
   EXPECT_EQ(kept.out, Framed({U"Hi", U""}, 16));
 }
 
+TEST(LcdtoolShow, OptionsReachTheModel) {
+  TempDir dir;
+  std::filesystem::copy_file(LCDTEST_SAMPLE_LIBRARY, dir.path() / "data.zip");
+  const std::string module = "--module 'Символьные, 2 строки/16x2 синий'";
+  const std::string text = Framed({U"Blue 16x2 module", U"Backlight: on"}, 16);
+
+  // The default wiring written out in another order reads the same; E and R/W swapped does not.
+  EXPECT_EQ(Lcdtool(dir, "show --wiring RS=C2,E=C0,RW=C1 " + module).out, text);
+  const ToolRun swapped = Lcdtool(dir, "show --wiring E=C1,RW=C0,RS=C2 " + module);
+  EXPECT_EQ(swapped.status, 0) << swapped.err;
+  EXPECT_NE(swapped.out, text);
+
+  // At 10 ns a port access, the script's pauses are far too short.
+  const ToolRun fastBus = Lcdtool(dir, "show --strict --bus-ns 10 " + module);
+  EXPECT_EQ(fastBus.status, 3);
+  EXPECT_NE(fastBus.err.find("lcdtool: line "), std::string::npos);
+
+  // An explicit size wins over the module's name.
+  const ToolRun wide = Lcdtool(dir, "show --size 20x2 " + module);
+  EXPECT_EQ(wide.out, Framed({U"Blue 16x2 module", U"Backlight: on"}, 20));
+
+  // The script can come from standard input.
+  const ToolRun piped = Lcdtool(dir, "show --size 8x1 -", Script(With(kInit, {"C01", "P7D0", "d0", "TPiped"})));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, Framed({U"Piped"}, 8));
+}
+
 TEST(LcdtoolShow, PngIsAPictureOfTheGlassThatLibpngReadsBack) {
   TempDir dir;
   dir.Write("test.ini", Script(With(kInit, {"C01", "P7D0", "d0", "THi"})));
