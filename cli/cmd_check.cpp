@@ -86,7 +86,8 @@ class ModuleChecker {
  public:
   explicit ModuleChecker(const std::string& archiveName) : archiveName_(archiveName) {}
 
-  // Problems of one module (Windows-1251 texts).
+  // Problems of one module, in UTF-8: the model's warnings are UTF-8 already, the archive's and
+  // the script player's messages are converted from Windows-1251 here.
   std::vector<std::string> Check(const std::string& category, const std::string& module) {
     problems_.clear();
     const std::string folder = category + '\\' + module + '\\';
@@ -126,7 +127,7 @@ class ModuleChecker {
       library::CheckBitmap(bytes);
       if (const std::string problem = BitmapHeaderProblem(bytes); !problem.empty()) problems_.push_back(problem);
     } catch (const std::exception& e) {
-      problems_.push_back(std::string("the picture does not load: ") + e.what());
+      problems_.push_back("the picture does not load: " + library::Cp1251ToUtf8(e.what()));
     }
   }
 
@@ -138,7 +139,7 @@ class ModuleChecker {
       const std::vector<uint8_t> script = Extract(entry);
       lcdtest::PlayTestScript(script, writer);
     } catch (const std::exception& e) {
-      problems_.push_back(name + ": " + e.what());
+      problems_.push_back(name + ": " + library::Cp1251ToUtf8(e.what()));
       played = false;
     }
     for (const display::Warning& warning : glass.Warnings()) {
@@ -187,7 +188,7 @@ int RunCheck(const Args& args) {
       const std::vector<std::string> problems = checker.Check(category.Caption, button.Caption);
       if (!problems.empty()) ++badModules;
       for (const std::string& problem : problems) {
-        std::cout << library::Cp1251ToUtf8(category.Caption + '\\' + button.Caption + ": " + problem) << '\n';
+        std::cout << library::Cp1251ToUtf8(category.Caption + '\\' + button.Caption) << ": " << problem << '\n';
       }
       problemCount += problems.size();
     }

@@ -345,6 +345,25 @@ TEST_P(LcdtoolCheckBrokenTest, NamesTheBrokenModuleAndExitsWithThree) {
   EXPECT_EQ(all.back().rfind("2 modules checked, ", 0), 0u) << all.back();
 }
 
+TEST(LcdtoolCheck, ReportsTimingWarningsInTheWordsOfShow) {
+  const std::string tooFast = Script(With(kInit, {"C01", "d0", "THi"}));
+  archive::test::ZipBuilder zip;
+  zip.Add("Lab/16x2 fast/16x2 fast.bmp", Bitmap());
+  zip.Add("Lab/16x2 fast/Data.ini", tooFast);
+  zip.Add("Lab/16x2 fast/Cls.ini", Script({"c0", "C01", "P7D0"}));
+  TempDir dir;
+  dir.Write("lib.zip", zip.Build());
+  dir.Write("fast.ini", tooFast);
+
+  const ToolRun show = Lcdtool(dir, "show fast.ini");
+  const std::string prefix = "lcdtool: ";
+  ASSERT_EQ(show.err.rfind(prefix, 0), 0u) << show.err;
+  const std::string warning = show.err.substr(prefix.size(), show.err.find('\n') - prefix.size());
+  const ToolRun check = Lcdtool(dir, "check lib.zip");
+  EXPECT_EQ(check.status, 3);
+  EXPECT_NE(check.out.find("Lab\\16x2 fast: Data.ini: " + warning + "\n"), std::string::npos) << check.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Problems, LcdtoolCheckBrokenTest,
     testing::Values(
