@@ -12,9 +12,12 @@
 #include "app/picture_box.h"
 #include "app/start_picture.h"
 #include "app/url_opener.h"
+#include "app/virtual_display_session.h"
+#include "app/virtual_display_window.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
 #include "archive/pkware_crypt.h"
+#include "display/mirror_port.h"
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/null_port.h"
 #include "lcdtest/script_player.h"
@@ -88,7 +91,10 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
   Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The virtual display window reads the session, which goes before the window's children do.
+  delete virtualWindow_;
+}
 
 void TForm1::BuildControls() {
   setWindowTitle(kCaption);
@@ -173,7 +179,8 @@ void TForm1::FormCreate() {
     services_.presenter->ShowMessage(ApplicationTitleText(), NoPortMessage());
     return;
   }
-  if (!writer_->ProbePort(base)) {
+  portAnswered_ = writer_->ProbePort(base);
+  if (!portAnswered_) {
     services_.presenter->ShowMessage(ApplicationTitleText(), NoAccessMessage(base));
   }
 }
@@ -196,8 +203,7 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
       if (CategoryButtons1->SelectedButton().IsValid()) {
         const auto kind = button.button == kSwitchOnButton ? library::ScriptKind::OnScript
                                                            : library::ScriptKind::ClearScript;
-        const std::vector<uint8_t> script = library_.LoadTestScript(kind);
-        lcdtest::PlayTestScript(script, *writer_);
+        PlayScript(library_.LoadTestScript(kind));
       }
       break;
     case kAboutButton:
@@ -206,6 +212,42 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
     default:
       break;
   }
+}
+
+void TForm1::PlayScript(const std::vector<uint8_t>& script) {
+  if (!virtualSession_) {
+    const int32_t base = writer_->BaseAddress;
+    virtualSession_ = std::make_unique<VirtualDisplaySession>(
+        base > 0 && base <= 0xFFFF ? static_cast<uint16_t>(base) : VirtualDisplaySession::kDefaultBase);
+    virtualWindow_ = new VirtualDisplayWindow(*virtualSession_, this);
+  }
+  const ButtonRef module = CategoryButtons1->SelectedButton();
+  virtualSession_->SelectModule(catalogue_.at(module.category).Buttons.at(module.button).Caption);
+  // Without a port that answers, the script plays into the model alone instead of being refused.
+  const bool toPort = portAnswered_ && writer_->BaseAddress != 0;
+  virtualSession_->BeginRun(script, toPort);
+  const auto show = [this] {
+    virtualSession_->EndRun();
+    virtualWindow_->Refresh();
+    virtualWindow_->ShowBeside(*this);
+  };
+  try {
+    if (toPort) {
+      display::MirrorPort mirror(writer_->Io(), virtualSession_->Input());
+      lcdtest::PortWriter writer(mirror);
+      writer.BaseAddress = writer_->BaseAddress;
+      lcdtest::PlayTestScript(script, writer);
+    } else {
+      lcdtest::PortWriter writer(virtualSession_->Input());
+      writer.BaseAddress = virtualSession_->Base();
+      lcdtest::PlayTestScript(script, writer);
+    }
+  } catch (...) {
+    // The glass shows what the script sent before its fault; the error box follows.
+    show();
+    throw;
+  }
+  show();
 }
 
 void TForm1::CategoryButtons2CategoryCollapase(int category) {
