@@ -49,6 +49,11 @@ class VirtualDisplaySession::Feed : public lcdtest::PortIo {
     return session_.model_->Inp32(port);
   }
   void BeginLine(int line) override { session_.model_->BeginLine(line); }
+  // Passed on whole: the model counts a pause at once, however long.
+  void DelayReads(uint16_t port, int64_t count) override {
+    if (count > 0) touched = true;
+    session_.model_->DelayReads(port, count);
+  }
   std::string_view Name() const override { return session_.model_->Name(); }
 
   bool touched = false;
@@ -67,6 +72,9 @@ void VirtualDisplaySession::NewModel() {
   display::ModelOptions options;
   options.geometry = geometry_;
   options.base = base_;
+  // The module on the bench has been powered for a while when a button is pressed, and either
+  // script may come first; the power-up waits of a library's Data.ini are lcdtool check's to judge.
+  options.fromPowerUp = false;
   model_ = std::make_unique<display::VirtualDisplay>(options);
 }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
@@ -154,7 +155,9 @@ void VirtualDisplayWindow::BuildControls() {
 
   setFocusProxy(LineSlider);
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });
+  // A size picked from the list, or typed and confirmed (a typed size the list lacks activates nothing).
   connect(SizeBox, &QComboBox::textActivated, this, [this](const QString& text) { SizeEntered(text); });
+  connect(SizeBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { SizeEntered(SizeBox->currentText()); });
   connect(RomBox, &QComboBox::activated, this, [this](int index) { RomChosen(index); });
   connect(WarningList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { WarningActivated(item); });
   connect(WarningList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { WarningActivated(item); });

@@ -19,4 +19,9 @@ void MirrorPort::BeginLine(int line) {
   mirror_.BeginLine(line);
 }
 
+void MirrorPort::DelayReads(uint16_t port, int64_t count) {
+  real_.DelayReads(port, count);
+  mirror_.DelayReads(port, count);
+}
+
 }  // namespace display

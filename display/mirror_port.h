@@ -21,6 +21,8 @@ class MirrorPort : public lcdtest::PortIo {
   bool Claim() override { return real_.Claim(); }
   void Release() override { real_.Release(); }
   void BeginLine(int line) override;
+  // The real port makes its pause read by read as alone; the mirror may count it at once.
+  void DelayReads(uint16_t port, int64_t count) override;
   std::string_view Name() const override { return real_.Name(); }
 
  private:

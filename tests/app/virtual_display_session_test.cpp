@@ -92,7 +92,7 @@ TEST(VirtualDisplaySession, ARunEndsAtItsLastLineAndEachLineShowsTheGlassAfterIt
   EXPECT_EQ(session.CurrentLine(), 24);
   EXPECT_EQ(session.LineText(23), "TAB");
   EXPECT_EQ(session.LineText(25), "");
-  EXPECT_TRUE(session.Warnings().empty()) << session.Warnings().front().message;
+  for (const display::Warning& warning : session.Warnings()) EXPECT_TRUE(warning.strictOnly) << warning.message;
 
   const struct {
     int line;

@@ -165,7 +165,9 @@ TEST_F(VirtualDisplayWindowTest, WithoutAPortTheScriptButtonsPlayIntoTheVirtualD
     EXPECT_EQ(virtualDisplay.windowTitle(), QString::fromUtf8("Виртуальный индикатор"));
     EXPECT_TRUE(virtualDisplay.Notice->isVisible());
     EXPECT_EQ(virtualDisplay.Notice->text(), VirtualDisplayWindow::kPortNotUsed);
-    EXPECT_TRUE(virtualDisplay.Session().Warnings().empty()) << virtualDisplay.Session().Warnings().front().message;
+    for (const display::Warning& warning : virtualDisplay.Session().Warnings()) {
+      EXPECT_TRUE(warning.strictOnly) << warning.message;
+    }
   }
 
   // The last module: its clear script blanks the glass, and stepping back shows the text again.
@@ -259,7 +261,8 @@ std::string Bitmap() {
 }
 
 TEST_F(VirtualDisplayWindowTest, ActivatingAWarningMovesTheSliderToItsLine) {
-  // No pauses at all (delay 0): the clear on line 12 is still running when line 13 comes.
+  // No pauses at all (delay 0): each instruction is still running when the next one comes, the
+  // first time on line 12.
   archive::test::ZipBuilder zip;
   zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
   zip.Add("A/M 16x2/Data.ini",
@@ -273,14 +276,15 @@ TEST_F(VirtualDisplayWindowTest, ActivatingAWarningMovesTheSliderToItsLine) {
   const std::vector<display::Warning>& warnings = virtualDisplay.Session().Warnings();
   ASSERT_FALSE(warnings.empty());
   ASSERT_EQ(virtualDisplay.WarningList->count(), static_cast<int>(warnings.size()));
-  EXPECT_EQ(warnings.front().line, 13);
+  EXPECT_EQ(warnings.front().line, 12);
   for (int i = 0; i < virtualDisplay.WarningList->count(); ++i) {
     SCOPED_TRACE(i);
     virtualDisplay.LineSlider->setValue(0);
     QListWidgetItem* item = virtualDisplay.WarningList->item(i);
     EXPECT_TRUE(item->text().contains(QString::fromStdString(warnings[i].message)));
-    QTest::mouseDClick(virtualDisplay.WarningList->viewport(), Qt::LeftButton, {},
-                       virtualDisplay.WarningList->visualItemRect(item).center());
+    // Activated from the keyboard: Return on the current item.
+    virtualDisplay.WarningList->setCurrentItem(item);
+    QTest::keyClick(virtualDisplay.WarningList, Qt::Key_Return);
     EXPECT_EQ(virtualDisplay.LineSlider->value(), warnings[i].line);
     EXPECT_EQ(virtualDisplay.Session().CurrentLine(), warnings[i].line);
   }

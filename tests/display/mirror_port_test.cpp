@@ -94,5 +94,24 @@ TEST(MirrorPort, ScriptLinesReachBothPorts) {
   EXPECT_THAT(mirror.lines, ElementsAre(10, 12));
 }
 
+// A model-like port that takes a pause at once instead of read by read.
+class PauseCounter : public lcdtest::RecordingPort {
+ public:
+  void DelayReads(uint16_t port, int64_t count) override { pauses.emplace_back(port, count); }
+  std::vector<std::pair<uint16_t, int64_t>> pauses;
+};
+
+TEST(MirrorPort, APauseIsReadByReadOnTheRealPortAndWholeOnTheMirror) {
+  lcdtest::RecordingPort real;
+  PauseCounter mirror;
+  MirrorPort port(real, mirror);
+  lcdtest::PortWriter writer(port);
+  writer.PortDelay(2);
+  EXPECT_THAT(real.Events(),
+              ElementsAre(lcdtest::ReadEvent(0x220), lcdtest::ReadEvent(0x220), lcdtest::ReadEvent(0x220)));
+  EXPECT_TRUE(mirror.Events().empty());
+  EXPECT_THAT(mirror.pauses, ElementsAre(std::pair<uint16_t, int64_t>(0x220, 3)));
+}
+
 }  // namespace
 }  // namespace display
