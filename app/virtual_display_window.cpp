@@ -1,6 +1,9 @@
 // The virtual display window's controls and drawing.
 #include "app/virtual_display_window.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -143,6 +146,9 @@ void VirtualDisplayWindow::BuildControls() {
   LineText->setObjectName(QStringLiteral("LineText"));
   LineText->setTextFormat(Qt::PlainText);
   LineText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long script line wraps instead of widening the window.
+  LineText->setWordWrap(true);
+  LineText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(LineText);
 
   auto* warningsLabel = new QLabel(QString::fromUtf8("&Предупреждения о времени:"), this);
@@ -153,7 +159,9 @@ void VirtualDisplayWindow::BuildControls() {
   layout->addWidget(warningsLabel);
   layout->addWidget(WarningList, 1);
 
+  // The arrows step through the script as soon as the window is active.
   setFocusProxy(LineSlider);
+  LineSlider->setFocus();
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });
   // A size picked from the list, or typed and confirmed (a typed size the list lacks activates nothing).
   connect(SizeBox, &QComboBox::textActivated, this, [this](const QString& text) { SizeEntered(text); });
@@ -269,9 +277,12 @@ void VirtualDisplayWindow::ShowBeside(const QWidget& main) {
   QPoint place(mainFrame.right() + 1 + kGap, mainFrame.top());
   if (const QScreen* screen = main.screen()) {
     const QRect free = screen->availableGeometry();
-    if (place.x() + width() > free.right() && mainFrame.left() - kGap - width() >= free.left()) {
-      place.setX(mainFrame.left() - kGap - width());
+    const int leftPlace = mainFrame.left() - kGap - width();
+    if (place.x() + width() - 1 > free.right()) {
+      // Left of the main window where it fits there; on a narrow screen, as far right as it goes.
+      place.setX(leftPlace >= free.left() ? leftPlace : std::max(free.left(), free.right() + 1 - width()));
     }
+    place.setY(std::clamp(place.y(), free.top(), std::max(free.top(), free.bottom() + 1 - height())));
   }
   move(place);
   show();
