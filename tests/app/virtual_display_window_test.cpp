@@ -321,5 +321,31 @@ TEST_F(VirtualDisplayWindowTest, TheSizeBoxRedrawsTheGlassAtATypedSizeAndRefuses
   EXPECT_GT(virtualDisplay.Glass->Picture().width(), namedPicture.width());
 }
 
+TEST_F(VirtualDisplayWindowTest, TheRomBoxRedrawsTheGlassWithTheChosenTable) {
+  // Codes E0 and F0 are letters of a different alphabet in each table.
+  archive::test::ZipBuilder zip;
+  zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
+  zip.Add("A/M 16x2/Data.ini",
+          "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+          "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nDE0,F0\r\n");
+  work.Write("data.zip", zip.Build());
+  auto window = Start();
+  Click(window->CategoryButtons1, {0, 0});
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  VirtualDisplayWindow& virtualDisplay = *window->VirtualDisplay();
+  ASSERT_EQ(RowText(virtualDisplay.Session().ShownFrame(), 0).substr(0, 2), "\xE0\xF0");
+
+  const display::RomId order[] = {display::RomId::kA00, display::RomId::kA02, display::RomId::kCyrillic};
+  std::vector<QImage> pictures;
+  virtualDisplay.RomBox->setFocus();
+  for (size_t i = 0; i < std::size(order); ++i) {
+    if (i > 0) QTest::keyClick(virtualDisplay.RomBox, Qt::Key_Down);
+    EXPECT_EQ(virtualDisplay.Session().Rom(), order[i]);
+    const QImage picture = virtualDisplay.Glass->Picture();
+    for (const QImage& other : pictures) EXPECT_NE(picture, other) << "table " << i;
+    pictures.push_back(picture);
+  }
+}
+
 }  // namespace
 }  // namespace app
