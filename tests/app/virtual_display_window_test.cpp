@@ -347,5 +347,23 @@ TEST_F(VirtualDisplayWindowTest, TheRomBoxRedrawsTheGlassWithTheChosenTable) {
   }
 }
 
+TEST_F(VirtualDisplayWindowTest, ABlinkingCursorBlinksOnTheGlass) {
+  archive::test::ZipBuilder zip;
+  zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
+  zip.Add("A/M 16x2/Data.ini",
+          "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+          "c0\r\nC38\r\nC0F\r\nC01\r\nP7D0\r\nC06\r\n");
+  work.Write("data.zip", zip.Build());
+  auto window = Start();
+  Click(window->CategoryButtons1, {0, 0});
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  VirtualDisplayWindow& virtualDisplay = *window->VirtualDisplay();
+  const display::DisplayFrame frame = virtualDisplay.Session().ShownFrame();
+  ASSERT_TRUE(frame.blinkOn && frame.displayOn);
+  const QImage first = virtualDisplay.Glass->Picture();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return virtualDisplay.Glass->Picture() != first; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return virtualDisplay.Glass->Picture() == first; }, 3000)) << "and back";
+}
+
 }  // namespace
 }  // namespace app
