@@ -16,6 +16,8 @@ int RunPort(const Args& args);       // cmd_port.cpp
 int RunList(const Args& args);       // cmd_archive.cpp
 int RunExtract(const Args& args);    // cmd_archive.cpp
 int RunCatalogue(const Args& args);  // cmd_catalogue.cpp
+int RunShow(const Args& args);       // cmd_show.cpp
+int RunCheck(const Args& args);      // cmd_check.cpp
 
 // The script of module "CATEGORY\MODULE" (UTF-8) from ./data.zip: Cls.ini when clear, else Data.ini.
 std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp

@@ -23,6 +23,9 @@ constexpr const char* kUsage =
     "  list ARCHIVE [MASK]                  list the entries of an archive\n"
     "  extract ARCHIVE NAME                 write one entry's content to standard output\n"
     "  catalogue [ARCHIVE]                  print the module catalogue (default ./data.zip)\n"
+    "  show [OPTIONS] FILE|-  |  show [OPTIONS] --module CAT\\MOD [--clear]\n"
+    "                                       play a script into a virtual display, print the glass\n"
+    "  check [ARCHIVE]                      check every module of a library (default ./data.zip)\n"
     "\n"
     "Run 'lcdtool COMMAND --help' for a command's options.\n";
 
@@ -34,6 +37,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"trace", cli::RunTrace},     {"play", cli::RunPlay},       {"port", cli::RunPort},
     {"list", cli::RunList},       {"extract", cli::RunExtract}, {"catalogue", cli::RunCatalogue},
+    {"show", cli::RunShow},       {"check", cli::RunCheck},
 };
 
 }  // namespace
