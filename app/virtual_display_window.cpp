@@ -65,7 +65,6 @@ QString WarningText(const display::Warning& warning) {
 
 GlassView::GlassView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void GlassView::SetPicture(QImage picture) {
