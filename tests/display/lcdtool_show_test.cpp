@@ -223,6 +223,19 @@ TEST(LcdtoolShow, OptionsReachTheModel) {
   EXPECT_EQ(piped.out, Framed({U"Piped"}, 8));
 }
 
+TEST(LcdtoolShow, WithClearAWarningNamesTheScriptItCameFrom) {
+  archive::test::ZipBuilder zip;
+  zip.Add("Lab/8x1 fast/Data.ini", Script(With(kInit, {"C01", "P7D0", "d0", "TText"})));
+  zip.Add("Lab/8x1 fast/Cls.ini", Script({"c0", "C01", "d0", "TX"}));  // text while the clear runs
+  TempDir dir;
+  dir.Write("data.zip", zip.Build());
+  const ToolRun run = Lcdtool(dir, "show --strict --module 'Lab/8x1 fast' --clear");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err.rfind("lcdtool: Cls.ini: line 13: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("Data.ini"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, Framed({U""}, 8));
+}
+
 TEST(LcdtoolShow, PngIsAPictureOfTheGlassThatLibpngReadsBack) {
   TempDir dir;
   dir.Write("test.ini", Script(With(kInit, {"C01", "P7D0", "d0", "THi"})));
