@@ -17,9 +17,12 @@
 #include "app/picture_box.h"
 #include "app/start_picture.h"
 #include "app/url_opener.h"
+#include "app/virtual_display_session.h"
+#include "app/virtual_display_window.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
 #include "archive/pkware_crypt.h"
+#include "display/mirror_port.h"
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/script_player.h"
 #include "lcdtest/system_port.h"
@@ -130,7 +133,10 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
   Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The virtual display window reads the session, which goes before the window's children do.
+  delete virtualWindow_;
+}
 
 void TForm1::BuildControls() {
   setWindowTitle(kCaption);
@@ -237,8 +243,7 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
       if (CategoryButtons1->SelectedButton().IsValid()) {
         const auto kind = button.button == kSwitchOnButton ? library::ScriptKind::OnScript
                                                            : library::ScriptKind::ClearScript;
-        const std::vector<uint8_t> script = library_.LoadTestScript(kind);
-        session_->Play(script);
+        PlayScript(library_.LoadTestScript(kind));
       }
       break;
     case kAboutButton:
@@ -247,6 +252,47 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
     default:
       break;
   }
+}
+
+void TForm1::PlayScript(const std::vector<uint8_t>& script) {
+  if (!virtualSession_) {
+    const int32_t base = session_->Base();
+    virtualSession_ = std::make_unique<VirtualDisplaySession>(
+        base > 0 && base <= 0xFFFF ? static_cast<uint16_t>(base) : VirtualDisplaySession::kDefaultBase);
+    virtualWindow_ = new VirtualDisplayWindow(*virtualSession_, this);
+  }
+  const ButtonRef module = CategoryButtons1->SelectedButton();
+  virtualSession_->SelectModule(catalogue_.at(module.category).Buttons.at(module.button).Caption);
+  // Without a port that answers, the script plays into the model alone instead of being refused.
+  // A port that another program held at start-up is tried again: it may be free by now, and if not,
+  // the user is told so rather than shown a model run as if nothing were wrong.
+  lcdtest::PortWriter& port = session_->Writer();
+  const lcdtest::PortStatus status = session_->Status();
+  const bool toPort =
+      (status == lcdtest::PortStatus::kReady || status == lcdtest::PortStatus::kBusy) && port.BaseAddress != 0;
+  virtualSession_->BeginRun(script, toPort);
+  const auto show = [this] {
+    virtualSession_->EndRun();
+    virtualWindow_->Refresh();
+    virtualWindow_->ShowBeside(*this);
+  };
+  try {
+    if (toPort) {
+      display::MirrorPort mirror(port.Io(), virtualSession_->Input());
+      lcdtest::PortWriter writer(mirror);
+      writer.BaseAddress = port.BaseAddress;
+      lcdtest::PlayTestScript(script, writer);
+    } else {
+      lcdtest::PortWriter writer(virtualSession_->Input());
+      writer.BaseAddress = virtualSession_->Base();
+      lcdtest::PlayTestScript(script, writer);
+    }
+  } catch (...) {
+    // The glass shows what the script sent before its fault; the error box follows.
+    show();
+    throw;
+  }
+  show();
 }
 
 void TForm1::CategoryButtons2CategoryCollapase(int category) {

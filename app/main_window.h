@@ -27,6 +27,8 @@ class LinkLabel;
 class MessagePresenter;
 class PictureBox;
 class UrlOpener;
+class VirtualDisplaySession;
+class VirtualDisplayWindow;
 
 // What the window reaches outside itself. Null members take the real ones: the Linux port
 // platform, the system's port, message boxes and the desktop's browser.
@@ -77,6 +79,8 @@ class TForm1 : public QWidget {
   const library::ModuleCatalogue& Catalogue() const { return catalogue_; }
   const lcdtest::PortWriter& Port() const { return session_->Writer(); }
   const AnchorLayout& Anchors() const { return anchors_; }
+  // The virtual display window; null until a script button first played a script.
+  VirtualDisplayWindow* VirtualDisplay() const { return virtualWindow_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +89,9 @@ class TForm1 : public QWidget {
   void BuildControls();
   void AboutAction();
   void ShowPicture(const std::vector<uint8_t>& bytes);
+  // Plays a script of the current module to the port (when it answered the probe) and into the
+  // virtual display, which then shows it.
+  void PlayScript(const std::vector<uint8_t>& script);
   // Runs a handler's body; an error ends it and is shown in the error box.
   void Guarded(const std::function<void()>& body);
   void ShowError(const std::exception& error);
@@ -95,6 +102,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<MessagePresenter> ownPresenter_;
   std::unique_ptr<UrlOpener> ownOpener_;
   std::unique_ptr<lcdtest::PortSession> session_;
+  std::unique_ptr<VirtualDisplaySession> virtualSession_;
+  VirtualDisplayWindow* virtualWindow_ = nullptr;
   library::ModuleLibrary library_{Archiver};
   library::ModuleCatalogue catalogue_;
   AnchorLayout anchors_{kClientSize};

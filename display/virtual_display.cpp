@@ -176,7 +176,7 @@ struct VirtualDisplay::State {
   void RiseE(int index, bool addressChangedNow);
   void FallE(int index);
   void Latch(int index);
-  void CheckBusy(int index, Chip& chip, bool& ignored);
+  void CheckBusy(int index, Chip& chip, bool& ignored, const char* access);
   void CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus);
 };
 
@@ -257,7 +257,7 @@ void VirtualDisplay::State::FallE(int index) {
   if (chip.readCycle) {
     if (!rw) return;  // R/W changed while E was high: already reported, nothing latched
     bool ignored = false;
-    if (rs) CheckBusy(index, chip, ignored);
+    if (rs) CheckBusy(index, chip, ignored, "read");
     if (ignored) {
       history.push_back({now, line, 0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored |
                                                             (index ? kCycleSecond : 0))});
@@ -288,17 +288,17 @@ void VirtualDisplay::State::FallE(int index) {
   Latch(index);
 }
 
-void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored) {
+void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored, const char* access) {
   const int64_t since = now - chip.runningSince;
   if (now < chip.busyUntil) {
-    Warn(index, Describe(chip.runningRs, chip.runningByte) + " still running: the next write came " + Duration(since) +
+    Warn(index, Describe(chip.runningRs, chip.runningByte) + " still running: the next " + access + " came " + Duration(since) +
                     " after it, the controller needs " + Duration(chip.busyUntil - chip.runningSince) +
                     "; it was ignored");
     ignored = true;
   } else if (now < chip.strictBusyUntil) {
     Warn(index,
          Describe(chip.runningRs, chip.runningByte) + " may still be running on a controller at the slowest clock the " +
-             "data sheet allows (190 kHz): the next write came " + Duration(since) + " after it, it needs " +
+             "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) + " after it, it needs " +
              Duration(chip.strictBusyUntil - chip.runningSince) + " there",
          true);
   }
@@ -342,7 +342,7 @@ void VirtualDisplay::State::Latch(int index) {
   } else if (now < kInternalResetNs && options.fromPowerUp) {
     ignored = true;  // still in the internal reset, already reported
   }
-  if (!ignored) CheckBusy(index, chip, ignored);
+  if (!ignored) CheckBusy(index, chip, ignored, "write");
   CheckResetSequence(index, chip, rs, data);
   const uint8_t flags = static_cast<uint8_t>((rs ? kCycleRs : 0) | (index ? kCycleSecond : 0));
   if (ignored) {

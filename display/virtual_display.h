@@ -48,7 +48,8 @@ class VirtualDisplay : public lcdtest::PortIo {
   std::string_view Name() const override { return "model"; }
 
   // A new script run on the same glass: the controller keeps its state, the time since the last
-  // run counts as long enough for anything, and the history of the new run starts here.
+  // run counts as long enough for anything, and the history of the new run starts here. Not
+  // needed before the first run (called then, it also lets the power-up waits pass).
   void BeginRun();
 
   [[nodiscard]] DisplayFrame Frame() const;

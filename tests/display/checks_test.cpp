@@ -34,6 +34,8 @@ struct CheckCase {
   bool strictOnly;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Warning> WarningsOf(const CheckCase& c, const std::string& script, int64_t busTimeNs) {
   VirtualDisplay display({.geometry = {16, 2}, .busTimeNs = busTimeNs, .fromPowerUp = c.fromPowerUp});
   Play(display, script);

@@ -27,6 +27,8 @@ struct GlassCase {
   int cursorColumn;
 };
 
+void PrintTo(const GlassCase& c, std::ostream* os) { *os << c.name; }
+
 class ControllerGlass : public ::testing::TestWithParam<GlassCase> {};
 
 TEST_P(ControllerGlass, LeavesTheExpectedGlassAndCursor) {
