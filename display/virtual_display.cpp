@@ -108,6 +108,7 @@ struct Chip {
   int64_t riseTime = kNever;
   int64_t previousRise = kNever;
   bool readCycle = false;
+  bool contended = false;  // the port drove the data lines during this read cycle
   // The transfer that keeps the controller busy, and until when (nominal and slowest clock).
   int64_t busyUntil = kNever;
   int64_t strictBusyUntil = kNever;
@@ -244,7 +245,9 @@ void VirtualDisplay::State::WriteControl(uint8_t value) {
 
   // The port and a controller driving DB0-DB7 at once.
   bool clash = false;
-  for (int i = 0; i < (secondChip ? 2 : 1); ++i) clash = clash || (chips[i].e && chips[i].readCycle && dataDriven);
+  for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
+    if (chips[i].e && chips[i].readCycle && dataDriven) chips[i].contended = clash = true;
+  }
   if (clash && !contention) {
     Warn(0, [&] {
       return std::string(
@@ -261,6 +264,7 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
   chip.previousRise = chip.riseTime;
   chip.riseTime = now;
   chip.readCycle = rw;
+  chip.contended = false;
   if (now - chip.previousRise < kMinECycle) {
     const int64_t cycle = now - chip.previousRise;
     Warn(index, [&] {
@@ -294,6 +298,7 @@ void VirtualDisplay::State::FallE(int index) {
   }
   if (chip.readCycle) {
     if (!rw) return;  // R/W changed while E was high: already reported, nothing latched
+    if (chip.contended) return;  // reported as contention; what such a read does is not modelled
     bool ignored = false;
     if (rs) CheckBusy(index, chip, ignored, "read");
     if (ignored) {
