@@ -218,9 +218,8 @@ void VirtualDisplay::State::WriteControl(uint8_t value) {
       if (!chips[i].e) continue;
       const char* what = newRs != rs && newRw != rw ? "RS and R/W" : newRs != rs ? "RS" : "R/W";
       Warn(i, [&] {
-        return std::string(
-            std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
-            ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls");
+        return std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
+               ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls";
       });
     }
   }
@@ -361,8 +360,9 @@ void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored, cons
 }
 
 void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus) {
-  // Three instruction transfers with DB7-DB4 = 0011 open a reset by instruction; it holds only
-  // when the waits between them are kept, whatever mode the controller was in.
+  // Instruction transfers with DB7-DB4 = 0011 that open a run (after power-up or BeginRun) are a
+  // reset by instruction; it brings the controller to 8 bits from any state, 4-bit halfway
+  // included, only when the waits between them are kept. Later function sets need only 37 us.
   const bool resetTransfer = !rsLine && (bus & 0xF0) == 0x30;
   if (chip.transfersInRun == 0) {
     chip.resetStep = resetTransfer ? 1 : 0;
@@ -371,10 +371,9 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
     const int64_t needed = chip.resetStep == 1 ? kFirstResetWaitNs : kSecondResetWaitNs;
     if (waited <= needed) {
       Warn(index, [&] {
-        return std::string(std::string("reset by instruction: the ") + (chip.resetStep == 1 ? "second" : "third") +
-                           " function set came " + Duration(waited) + " after the " +
-                           (chip.resetStep == 1 ? "first" : "second") + "; the data sheet needs more than " +
-                           Duration(needed) + " (" + Duration(needed - waited) + " short)");
+        return std::string("reset by instruction: the ") + (chip.resetStep == 1 ? "second" : "third") +
+               " function set came " + Duration(waited) + " after the " + (chip.resetStep == 1 ? "first" : "second") +
+               "; the data sheet needs more than " + Duration(needed) + " (" + Duration(needed - waited) + " short)";
       });
     }
     ++chip.resetStep;
