@@ -3,12 +3,17 @@
 //
 // The script is shaped like the sample library's Data.ini for a 20x4 module (reset by
 // instruction, then cursor addresses, texts of 8 to 20 characters and pauses, repeated), with the
-// sample header's pause count 0x28 (41 reads in each half of every strobed write) or no pause at
-// all (-1, where the bus decoding itself shows the most). BM_ModelWithinTwiceRecording measures
-// both sides in the same iterations and fails when the model's share passes the bound.
+// sample header's pause count 0x28 (41 reads in each half of every strobed write), or no pause in
+// strobed writes (-1), or no pause at all, P lines left out too (-2: the bus decoding alone, the
+// model's worst case). BM_ModelWithinTwiceRecording measures both sides in the same iterations
+// and fails when the model's share passes the bound; it runs on the scripts with pauses, which
+// is what test scripts are. Without any pause (-2) the recording port does next to nothing per
+// access while the model decodes every edge; BM_RecordingPort/-2 and BM_Model/-2 show that worst
+// case (about 2.5x at the time of writing) without holding it to the bound.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -25,9 +30,10 @@ namespace {
 constexpr int kCommandLines = 10000;
 constexpr double kBound = 2.0;
 
-std::string MakeScript(int32_t delayCount) {
+std::string MakeScript(int32_t shape) {
+  const bool pauseLines = shape != -2;
   char header[16];
-  std::snprintf(header, sizeof header, "%X\n", static_cast<uint32_t>(delayCount));
+  std::snprintf(header, sizeof header, "%X\n", static_cast<uint32_t>(pauseLines ? shape : -1));
   std::string script = std::string(header) + "6\n7\n2\n3\n7\n7\n3\n3\n";
   std::mt19937 random(1234);
   int lines = 0;
@@ -40,7 +46,7 @@ std::string MakeScript(int32_t delayCount) {
   while (lines < kCommandLines) {
     add("; initialise: reset by instruction, 8 bits, 2 lines, display off, clear, entry mode, on");
     for (const char* line : {"c0", "P4E20", "C30", "P1388", "C30", "P64", "C30", "C38", "C08", "C01", "P7D0", "C06", "C0C"}) {
-      add(line);
+      add(line[0] == 'P' && !pauseLines ? "; no pause" : line);
     }
     for (const char* row : rows) {
       add("c0 instructions");
@@ -50,7 +56,7 @@ std::string MakeScript(int32_t delayCount) {
       const int length = 8 + static_cast<int>(random() % 13);
       for (int i = 0; i < length; ++i) text += static_cast<char>(' ' + random() % 95);
       add(text);
-      add("P" + std::to_string(random() % 100) + " a pause");
+      add((pauseLines ? "P" : "; P") + std::to_string(random() % 100) + " a pause");
     }
   }
   return script;
@@ -97,34 +103,38 @@ void BM_Model(benchmark::State& state) {
   state.counters["nominal"] = nominal;
 }
 
+// This thread's processor time in seconds: the machine may be shared, and time spent waiting for
+// a processor belongs to neither side.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_ModelWithinTwiceRecording(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const std::string script = MakeScript(static_cast<int32_t>(state.range(0)));
   lcdtest::RecordingPort port;
   display::VirtualDisplay model({.geometry = {20, 4}});
-  Clock::duration recording{};
-  Clock::duration modelling{};
+  double recording = 0;
+  double modelling = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     PlayRecorded(Bytes(script), port);
-    const auto middle = Clock::now();
+    const double middle = ThreadSeconds();
     PlayModelled(Bytes(script), model);
-    const auto end = Clock::now();
+    const double end = ThreadSeconds();
     recording += middle - start;
     modelling += end - middle;
   }
-  const double ratio = std::chrono::duration<double>(modelling) / std::chrono::duration<double>(recording);
-  const auto perRun = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
-  };
-  state.counters["recording_us"] = perRun(recording);
-  state.counters["model_us"] = perRun(modelling);
-  state.counters["ratio"] = ratio;
-  if (ratio > kBound) state.SkipWithError("modelling costs more than twice the recording port");
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["recording_us"] = recording / runs * 1e6;
+  state.counters["model_us"] = modelling / runs * 1e6;
+  state.counters["ratio"] = modelling / recording;
+  if (modelling > kBound * recording) state.SkipWithError("modelling costs more than twice the recording port");
 }
 
-BENCHMARK(BM_RecordingPort)->Arg(0x28)->Arg(-1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Model)->Arg(0x28)->Arg(-1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordingPort)->Arg(0x28)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Model)->Arg(0x28)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelWithinTwiceRecording)->Arg(0x28)->Arg(-1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,7 +12,8 @@ struct DisplayFrame {
   int columns = 16;
   int rows = 2;
   // Row-major character codes of the visible cells, columns * rows of them, after the display
-  // shift; rows of a second controller (40x4 modules) follow those of the first.
+  // shift; rows of a second controller (40x4 modules) follow those of the first. A row that the
+  // controller's line mode does not drive (the second line in 1-line mode) holds spaces.
   std::vector<uint8_t> codes;
   bool displayOn = false;
   // Function set F: 5x10 dots (only in 1-line mode); otherwise 5x8.

@@ -13,6 +13,7 @@
 #include "display/virtual_display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 
@@ -107,6 +108,7 @@ struct Chip {
   int64_t riseTime = kNever;
   int64_t previousRise = kNever;
   bool readCycle = false;
+  bool contended = false;  // the port drove the data lines during this read cycle
   // The transfer that keeps the controller busy, and until when (nominal and slowest clock).
   int64_t busyUntil = kNever;
   int64_t strictBusyUntil = kNever;
@@ -148,28 +150,48 @@ struct VirtualDisplay::State {
   size_t droppedWarnings = 0;
   bool droppedAllStrict = true;
 
+  // The display's lines for each control-register value, through the wiring and inversions.
+  static constexpr uint8_t kPinE = 0x01, kPinE2 = 0x02, kPinRs = 0x04, kPinRw = 0x08, kPinDriven = 0x10;
+  std::array<uint8_t, 256> pinsOf{};
+
+  void MapPins() {
+    const Wiring& w = options.wiring;
+    for (int value = 0; value < 256; ++value) {
+      const auto v = static_cast<uint8_t>(value);
+      pinsOf[v] = static_cast<uint8_t>((PinLevel(v, w.e) ? kPinE : 0) | (secondChip && PinLevel(v, w.e2) ? kPinE2 : 0) |
+                                       (PinLevel(v, w.rs) ? kPinRs : 0) | (PinLevel(v, w.rw) ? kPinRw : 0) |
+                                       ((v & kControlDirection) == 0 ? kPinDriven : 0));
+    }
+  }
+
   uint16_t DataPort() const { return options.base; }
   uint16_t ControlPort() const { return static_cast<uint16_t>(options.base + 2); }
 
   void Tick() { now = std::min(now + options.busTimeNs, kTimeLimit); }
   void Touch() { lastLine = std::max(lastLine, line); }
 
-  void Warn(int chip, std::string message, bool strictOnly = false) {
-    if (secondChip && chip == 1) message = "second controller (E2): " + message;
-    if (warnings.size() < kMaxWarnings) {
-      warnings.push_back({line, std::move(message), strictOnly});
+  // Messages are made only for the warnings that are kept: a script that is wrong on every
+  // line costs no more to model than a good one.
+  template <typename MakeMessage>
+  void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
+    if (warnings.size() >= kMaxWarnings) {
+      ++droppedWarnings;
+      droppedAllStrict = droppedAllStrict && strictOnly;
       return;
     }
-    ++droppedWarnings;
-    droppedAllStrict = droppedAllStrict && strictOnly;
+    std::string message = makeMessage();
+    if (secondChip && chip == 1) message = "second controller (E2): " + message;
+    warnings.push_back({line, std::move(message), strictOnly});
+  }
+
+  // The warnings with, past the cap, one closing entry that counts the rest.
+  const std::vector<Warning>& KeptWarnings() {
+    if (droppedWarnings == 0) return warnings;
     const std::string summary = std::to_string(droppedWarnings) + " more warning" + (droppedWarnings == 1 ? "" : "s") +
                                 " not shown (only the first " + std::to_string(kMaxWarnings) + " are kept)";
-    if (warnings.size() == kMaxWarnings) {
-      warnings.push_back({0, summary, droppedAllStrict});
-    } else {
-      warnings.back().message = summary;
-      warnings.back().strictOnly = droppedAllStrict;
-    }
+    if (warnings.size() == kMaxWarnings) warnings.push_back({});
+    warnings.back() = {0, summary, droppedAllStrict};
+    return warnings;
   }
 
   void WriteControl(uint8_t value);
@@ -181,11 +203,13 @@ struct VirtualDisplay::State {
 };
 
 void VirtualDisplay::State::WriteControl(uint8_t value) {
-  const Wiring& w = options.wiring;
-  const bool newRs = PinLevel(value, w.rs);
-  const bool newRw = w.rw >= 0 && PinLevel(value, w.rw);
-  const bool newDriven = (value & kControlDirection) == 0;
-  bool newE[2] = {PinLevel(value, w.e), secondChip && PinLevel(value, w.e2)};
+  // Scripts write the same control value twice in a row often (pairs that hold E low): no line moves.
+  if (controlKnown && value == control) return;
+  const uint8_t pins = pinsOf[value];
+  const bool newRs = (pins & kPinRs) != 0;
+  const bool newRw = (pins & kPinRw) != 0;
+  const bool newDriven = (pins & kPinDriven) != 0;
+  const bool newE[2] = {(pins & kPinE) != 0, (pins & kPinE2) != 0};
 
   // Before the first control write the lines are in no known state: take them as just set.
   const bool addressChangedNow = !controlKnown || newRs != rs || newRw != rw;
@@ -193,8 +217,10 @@ void VirtualDisplay::State::WriteControl(uint8_t value) {
     for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
       if (!chips[i].e) continue;
       const char* what = newRs != rs && newRw != rw ? "RS and R/W" : newRs != rs ? "RS" : "R/W";
-      Warn(i, std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
-                  ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls");
+      Warn(i, [&] {
+        return std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
+               ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls";
+      });
     }
   }
   if (controlKnown && newDriven != dataDriven) dataChanged = now;
@@ -218,11 +244,16 @@ void VirtualDisplay::State::WriteControl(uint8_t value) {
 
   // The port and a controller driving DB0-DB7 at once.
   bool clash = false;
-  for (int i = 0; i < (secondChip ? 2 : 1); ++i) clash = clash || (chips[i].e && chips[i].readCycle && dataDriven);
+  for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
+    if (chips[i].e && chips[i].readCycle && dataDriven) chips[i].contended = clash = true;
+  }
   if (clash && !contention) {
-    Warn(0, "bus contention: a read cycle (R/W high, E high) while the port drives the data lines (C5 clear); "
-            "the display and the port both drive DB0-DB7, which can damage either; the data sheet's read "
-            "needs the port's data lines switched to input (C5 set) first");
+    Warn(0, [&] {
+      return std::string(
+          "bus contention: a read cycle (R/W high, E high) while the port drives the data lines (C5 clear); "
+          "the display and the port both drive DB0-DB7, which can damage either; the data sheet's read "
+          "needs the port's data lines switched to input (C5 set) first");
+    });
   }
   contention = clash;
 }
@@ -232,18 +263,26 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
   chip.previousRise = chip.riseTime;
   chip.riseTime = now;
   chip.readCycle = rw;
+  chip.contended = false;
   if (now - chip.previousRise < kMinECycle) {
     const int64_t cycle = now - chip.previousRise;
-    Warn(index, "E rose again " + Duration(cycle) + " after it last rose; the data sheet needs an E cycle of at least " +
-                    Duration(kMinECycle) + " (" + Duration(kMinECycle - cycle) + " short)");
+    Warn(index, [&] {
+      return std::string("E rose again " + Duration(cycle) +
+                         " after it last rose; the data sheet needs an E cycle of at least " + Duration(kMinECycle) +
+                         " (" + Duration(kMinECycle - cycle) + " short)");
+    });
   }
   if (addressChangedNow) {
-    Warn(index, "RS or R/W changed in the same write that raised E: the data sheet needs them steady " +
-                    Duration(kMinAddressSetup) + " before E rises, so set them with E low first");
+    Warn(index, [&] {
+      return std::string("RS or R/W changed in the same write that raised E: the data sheet needs them steady " +
+                         Duration(kMinAddressSetup) + " before E rises, so set them with E low first");
+    });
   } else if (now - addressChanged < kMinAddressSetup) {
     const int64_t setup = now - addressChanged;
-    Warn(index, "E rose " + Duration(setup) + " after RS or R/W changed; the data sheet needs " +
-                    Duration(kMinAddressSetup) + " (" + Duration(kMinAddressSetup - setup) + " short)");
+    Warn(index, [&] {
+      return std::string("E rose " + Duration(setup) + " after RS or R/W changed; the data sheet needs " +
+                         Duration(kMinAddressSetup) + " (" + Duration(kMinAddressSetup - setup) + " short)");
+    });
   }
 }
 
@@ -251,20 +290,24 @@ void VirtualDisplay::State::FallE(int index) {
   Chip& chip = chips[index];
   const int64_t pulse = now - chip.riseTime;
   if (pulse < kMinEPulse) {
-    Warn(index, "E was high for only " + Duration(pulse) + "; the data sheet needs at least " + Duration(kMinEPulse) +
-                    " (" + Duration(kMinEPulse - pulse) + " short)");
+    Warn(index, [&] {
+      return std::string("E was high for only " + Duration(pulse) + "; the data sheet needs at least " +
+                         Duration(kMinEPulse) + " (" + Duration(kMinEPulse - pulse) + " short)");
+    });
   }
   if (chip.readCycle) {
     if (!rw) return;  // R/W changed while E was high: already reported, nothing latched
+    if (chip.contended) return;  // reported as contention; what such a read does is not modelled
     bool ignored = false;
     if (rs) CheckBusy(index, chip, ignored, "read");
     if (ignored) {
-      history.push_back({now, line, 0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored |
-                                                            (index ? kCycleSecond : 0))});
+      history.push_back(
+          {now, line, 0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored | (index ? kCycleSecond : 0))});
       return;
     }
     const Hd44780::Transfer transfer = chip.hd.EndRead(rs);
-    history.push_back({now, line, 0, static_cast<uint8_t>(kCycleRead | (rs ? kCycleRs : 0) | (index ? kCycleSecond : 0))});
+    history.push_back(
+        {now, line, 0, static_cast<uint8_t>(kCycleRead | (rs ? kCycleRs : 0) | (index ? kCycleSecond : 0))});
     if (transfer.complete && rs) {
       chip.busyUntil = now + ExecutionNs(true, 0, kNominalKhz);
       chip.strictBusyUntil = now + ExecutionNs(true, 0, kSlowestKhz);
@@ -276,14 +319,20 @@ void VirtualDisplay::State::FallE(int index) {
   }
   if (rw) return;  // R/W rose while E was high: already reported
   if (!dataDriven) {
-    Warn(index, "E fell while the port's data lines were switched to input (C5 set): the controller latched "
-                "whatever the open lines held, so this byte is lost");
+    Warn(index, [&] {
+      return std::string(
+          "E fell while the port's data lines were switched to input (C5 set): the controller latched "
+          "whatever the open lines held, so this byte is lost");
+    });
     return;
   }
   const int64_t setup = now - dataChanged;
   if (setup < kMinDataSetup) {
-    Warn(index, "the data lines changed " + Duration(setup) + " before E fell; the data sheet needs them steady " +
-                    Duration(kMinDataSetup) + " before (" + Duration(kMinDataSetup - setup) + " short)");
+    Warn(index, [&] {
+      return std::string("the data lines changed " + Duration(setup) +
+                         " before E fell; the data sheet needs them steady " + Duration(kMinDataSetup) + " before (" +
+                         Duration(kMinDataSetup - setup) + " short)");
+    });
   }
   Latch(index);
 }
@@ -291,22 +340,29 @@ void VirtualDisplay::State::FallE(int index) {
 void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored, const char* access) {
   const int64_t since = now - chip.runningSince;
   if (now < chip.busyUntil) {
-    Warn(index, Describe(chip.runningRs, chip.runningByte) + " still running: the next " + access + " came " + Duration(since) +
-                    " after it, the controller needs " + Duration(chip.busyUntil - chip.runningSince) +
-                    "; it was ignored");
+    Warn(index, [&] {
+      return std::string(Describe(chip.runningRs, chip.runningByte) + " still running: the next " + access + " came " +
+                         Duration(since) + " after it, the controller needs " +
+                         Duration(chip.busyUntil - chip.runningSince) + "; it was ignored");
+    });
     ignored = true;
   } else if (now < chip.strictBusyUntil) {
-    Warn(index,
-         Describe(chip.runningRs, chip.runningByte) + " may still be running on a controller at the slowest clock the " +
-             "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) + " after it, it needs " +
-             Duration(chip.strictBusyUntil - chip.runningSince) + " there",
-         true);
+    Warn(
+        index,
+        [&] {
+          return std::string(Describe(chip.runningRs, chip.runningByte) +
+                             " may still be running on a controller at the slowest clock the " +
+                             "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) +
+                             " after it, it needs " + Duration(chip.strictBusyUntil - chip.runningSince) + " there");
+        },
+        true);
   }
 }
 
 void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus) {
-  // Three instruction transfers with DB7-DB4 = 0011 open a reset by instruction; it holds only
-  // when the waits between them are kept, whatever mode the controller was in.
+  // Instruction transfers with DB7-DB4 = 0011 that open a run (after power-up or BeginRun) are a
+  // reset by instruction; it brings the controller to 8 bits from any state, 4-bit halfway
+  // included, only when the waits between them are kept. Later function sets need only 37 us.
   const bool resetTransfer = !rsLine && (bus & 0xF0) == 0x30;
   if (chip.transfersInRun == 0) {
     chip.resetStep = resetTransfer ? 1 : 0;
@@ -314,10 +370,11 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
     const int64_t waited = now - chip.resetTime;
     const int64_t needed = chip.resetStep == 1 ? kFirstResetWaitNs : kSecondResetWaitNs;
     if (waited <= needed) {
-      Warn(index, std::string("reset by instruction: the ") + (chip.resetStep == 1 ? "second" : "third") +
-                      " function set came " + Duration(waited) + " after the " +
-                      (chip.resetStep == 1 ? "first" : "second") + "; the data sheet needs more than " +
-                      Duration(needed) + " (" + Duration(needed - waited) + " short)");
+      Warn(index, [&] {
+        return std::string("reset by instruction: the ") + (chip.resetStep == 1 ? "second" : "third") +
+               " function set came " + Duration(waited) + " after the " + (chip.resetStep == 1 ? "first" : "second") +
+               "; the data sheet needs more than " + Duration(needed) + " (" + Duration(needed - waited) + " short)";
+      });
     }
     ++chip.resetStep;
   } else {
@@ -334,9 +391,12 @@ void VirtualDisplay::State::Latch(int index) {
     chip.powerUpChecked = true;
     if (now <= kPowerUpWaitNs) {
       const bool resetting = now < kInternalResetNs;
-      Warn(index, "the first write came " + Duration(now) + " after power-up; the data sheet needs more than " +
-                      Duration(kPowerUpWaitNs) + " (" + Duration(kPowerUpWaitNs - now) + " short)" +
-                      (resetting ? "; the controller was still resetting itself and ignored it" : ""));
+      Warn(index, [&] {
+        return std::string("the first write came " + Duration(now) +
+                           " after power-up; the data sheet needs more than " + Duration(kPowerUpWaitNs) + " (" +
+                           Duration(kPowerUpWaitNs - now) + " short)" +
+                           (resetting ? "; the controller was still resetting itself and ignored it" : ""));
+      });
       ignored = resetting;
     }
   } else if (now < kInternalResetNs && options.fromPowerUp) {
@@ -353,9 +413,11 @@ void VirtualDisplay::State::Latch(int index) {
   const Hd44780::Transfer transfer = chip.hd.Write(rs, data);
   if (!transfer.complete) return;
   if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) {
-    Warn(index, "set DDRAM address " + Hex(transfer.byte & 0x7F) + ": no such address in " +
-                    (chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)") +
-                    ", so the characters written there are lost");
+    Warn(index, [&] {
+      return std::string("set DDRAM address " + Hex(transfer.byte & 0x7F) + ": no such address in " +
+                         (chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)") +
+                         ", so the characters written there are lost");
+    });
   }
   chip.busyUntil = now + ExecutionNs(rs, transfer.byte, kNominalKhz);
   chip.strictBusyUntil = now + ExecutionNs(rs, transfer.byte, kSlowestKhz);
@@ -369,6 +431,7 @@ VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<S
   s.options = options;
   s.options.busTimeNs = std::clamp<int64_t>(s.options.busTimeNs, 0, 1000000000);
   s.secondChip = s.options.wiring.e2 >= 0;
+  s.MapPins();
   if (!s.options.fromPowerUp) {
     for (Chip& chip : s.chips) chip.powerUpChecked = true;
   }
@@ -481,7 +544,8 @@ void FillFrame(const Hd44780 (&chips)[2], bool secondChip, const Geometry& geome
       if (address < 0) continue;  // a line the controller's mode does not drive stays blank
       frame.codes[static_cast<size_t>(row) * static_cast<size_t>(geometry.columns) + static_cast<size_t>(column)] =
           chip.Ddram(static_cast<uint8_t>(address));
-      if (chipIndex == cursorChip && frame.cursorRow < 0 && !chip.AddressInCgram() && address == chip.AddressCounter()) {
+      if (chipIndex == cursorChip && frame.cursorRow < 0 && !chip.AddressInCgram() &&
+          address == chip.AddressCounter()) {
         frame.cursorRow = row;
         frame.cursorColumn = column;
       }
@@ -518,7 +582,7 @@ DisplayFrame VirtualDisplay::FrameAfterLine(int line) const {
   return frame;
 }
 
-const std::vector<Warning>& VirtualDisplay::Warnings() const { return state_->warnings; }
+const std::vector<Warning>& VirtualDisplay::Warnings() const { return state_->KeptWarnings(); }
 
 int VirtualDisplay::LastLine() const { return state_->lastLine; }
 

@@ -57,12 +57,15 @@ TEST(BusRead, BusyFlagAndAddressCounterThenRamData) {
   EXPECT_THAT(NominalWarnings(d), IsEmpty());
 }
 
-TEST(BusRead, ReadingWhileThePortDrivesTheLinesGivesThePortsOwnByte) {
+TEST(BusRead, AReadWhileThePortDrivesTheLinesIsContentionAndNotARead) {
   VirtualDisplay d({.geometry = {16, 2}, .fromPowerUp = false});
   d.Out32(kData, 0x5A);
-  EXPECT_EQ(Read(d, kReadStatus & ~0x20), 0x5A);
+  // A data read: the port reads its own byte back, and the address counter does not move.
+  EXPECT_EQ(Read(d, kReadData & ~0x20), 0x5A);
   ASSERT_EQ(d.Warnings().size(), 1u);
   EXPECT_THAT(d.Warnings()[0].message, ::testing::StartsWith("bus contention"));
+  d.DelayReads(0x220, 45);
+  EXPECT_EQ(Read(d, kReadStatus), 0x00);
 }
 
 }  // namespace
