@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
-#include "archive/byte_sink.h"
 #include "cli/commands.h"
+#include "cli/terminal.h"
 #include "display/geometry.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
 #include "library/codepage.h"
+#include "library/error_text.h"
 #include "library/module_library.h"
 
 namespace cli {
@@ -84,14 +85,14 @@ std::string BitmapHeaderProblem(const std::vector<uint8_t>& bmp) {
 
 class ModuleChecker {
  public:
-  explicit ModuleChecker(const std::string& archiveName) : archiveName_(archiveName) {}
+  explicit ModuleChecker(const std::string& archiveName) : modules_(archiver_) { modules_.SetArchiveName(archiveName); }
 
   // Problems of one module, in UTF-8: the model's warnings are UTF-8 already, the archive's and
-  // the script player's messages are converted from Windows-1251 here.
+  // the script player's messages are converted from Windows-1251 here. Pictures and scripts are
+  // read as the window reads them, with the same size limits.
   std::vector<std::string> Check(const std::string& category, const std::string& module) {
     problems_.clear();
-    const std::string folder = category + '\\' + module + '\\';
-    CheckPicture(folder + module + ".bmp");
+    CheckPicture(category, module);
 
     display::ModelOptions options;
     options.geometry = display::GeometryFromName(module);
@@ -99,47 +100,37 @@ class ModuleChecker {
     lcdtest::PortWriter writer(glass);
     writer.BaseAddress = options.base;
 
-    if (Play(folder + "Data.ini", "Data.ini", glass, writer) && !ShowsText(glass.Frame())) {
+    if (Play(library::ScriptKind::OnScript, "Data.ini", glass, writer) && !ShowsText(glass.Frame())) {
       problems_.push_back("Data.ini leaves no text on the display");
     }
     glass.BeginRun();
-    if (Play(folder + "Cls.ini", "Cls.ini", glass, writer) && ShowsText(glass.Frame())) {
+    if (Play(library::ScriptKind::ClearScript, "Cls.ini", glass, writer) && ShowsText(glass.Frame())) {
       problems_.push_back("Cls.ini leaves text on the display after Data.ini");
     }
     return problems_;
   }
 
  private:
-  std::vector<uint8_t> Extract(const std::string& entry) {
-    archive::ArchiveReader archiver;
-    archiver.FileName = archiveName_;
-    archiver.Open(0);
-    archive::MemorySink sink;
-    archiver.ExtractByName(entry, sink);
-    std::vector<uint8_t> bytes = sink.TakeData();
-    archiver.Close();
-    return bytes;
-  }
-
-  void CheckPicture(const std::string& entry) {
+  void CheckPicture(const std::string& category, const std::string& module) {
     try {
-      const std::vector<uint8_t> bytes = Extract(entry);
-      library::CheckBitmap(bytes);
+      const std::vector<uint8_t> bytes = modules_.SelectModule(category, module);
       if (const std::string problem = BitmapHeaderProblem(bytes); !problem.empty()) problems_.push_back(problem);
     } catch (const std::exception& e) {
-      problems_.push_back("the picture does not load: " + library::Cp1251ToUtf8(e.what()));
+      archiver_.Close();
+      problems_.push_back("the picture does not load: " + library::Cp1251ToUtf8(library::ErrorText(e)));
     }
   }
 
   // Plays one script; false when it could not be played to its end.
-  bool Play(const std::string& entry, const std::string& name, display::VirtualDisplay& glass,
+  bool Play(library::ScriptKind kind, const std::string& name, display::VirtualDisplay& glass,
             lcdtest::PortWriter& writer) {
     bool played = true;
     try {
-      const std::vector<uint8_t> script = Extract(entry);
+      const std::vector<uint8_t> script = modules_.LoadTestScript(kind);
       lcdtest::PlayTestScript(script, writer);
     } catch (const std::exception& e) {
-      problems_.push_back(name + ": " + library::Cp1251ToUtf8(e.what()));
+      archiver_.Close();
+      problems_.push_back(name + ": " + library::Cp1251ToUtf8(library::ErrorText(e)));
       played = false;
     }
     for (const display::Warning& warning : glass.Warnings()) {
@@ -157,7 +148,8 @@ class ModuleChecker {
     return false;
   }
 
-  std::string archiveName_;
+  archive::ArchiveReader archiver_;
+  library::ModuleLibrary modules_;
   std::vector<std::string> problems_;
 };
 
@@ -168,11 +160,17 @@ int RunCheck(const Args& args) {
     std::cout << kCheckUsage;
     return 0;
   }
-  if (args.size() > 1 || (!args.empty() && args[0].size() > 1 && args[0][0] == '-')) {
+  Args operands;
+  std::string unknown;
+  if (!TakeOperands(args, operands, unknown)) {
+    std::cerr << "lcdtool: unknown option '" << unknown << "'\n" << kCheckUsage;
+    return 2;
+  }
+  if (operands.size() > 1) {
     std::cerr << kCheckUsage;
     return 2;
   }
-  const std::string archiveName = args.empty() ? library::kArchiveName : args[0];
+  const std::string archiveName = operands.empty() ? library::kArchiveName : operands[0];
   archive::ArchiveReader archiver;
   library::ModuleLibrary modules(archiver);
   library::ModuleCatalogue catalogue;
@@ -188,19 +186,18 @@ int RunCheck(const Args& args) {
       const std::vector<std::string> problems = checker.Check(category.Caption, button.Caption);
       if (!problems.empty()) ++badModules;
       for (const std::string& problem : problems) {
-        std::cout << library::Cp1251ToUtf8(category.Caption + '\\' + button.Caption) << ": " << problem << '\n';
+        WriteOut(ShowName(category.Caption + '\\' + button.Caption) + ": " + problem + '\n');
       }
       problemCount += problems.size();
     }
   }
+  const auto count = [](size_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
   if (problemCount == 0) {
-    std::cout << moduleCount << (moduleCount == 1 ? " module" : " modules") << " checked, no problems found\n";
+    WriteOut(count(moduleCount, " module", " modules") + " checked, no problems found\n");
   } else {
-    std::cout << moduleCount << (moduleCount == 1 ? " module" : " modules") << " checked, " << problemCount
-              << (problemCount == 1 ? " problem" : " problems") << " in " << badModules
-              << (badModules == 1 ? " module" : " modules") << '\n';
+    WriteOut(count(moduleCount, " module", " modules") + " checked, " + count(problemCount, " problem", " problems") +
+             " in " + count(badModules, " module", " modules") + "\n");
   }
-  if (std::fflush(stdout) != 0) return 1;
   return problemCount == 0 ? 0 : 3;
 }
 

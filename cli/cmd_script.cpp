@@ -130,11 +130,12 @@ std::vector<uint8_t> ReadScriptFrom(int fd, const std::string& shownName) {
   }
 }
 
-std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
-  if (args.module) return LoadModuleScript(*args.module, args.clear);
-  if (*args.file == "-") return ReadScriptFrom(STDIN_FILENO, "standard input");
-  const std::string shownName = "'" + *args.file + "'";
-  const int fd = ::open(args.file->c_str(), O_RDONLY | O_CLOEXEC);
+}  // namespace
+
+std::vector<uint8_t> ReadScriptFile(const std::string& file) {
+  if (file == "-") return ReadScriptFrom(STDIN_FILENO, "standard input");
+  const std::string shownName = "'" + file + "'";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw CommandError("cannot open " + shownName + ": " + std::strerror(errno));
   struct Closer {
     int fd;
@@ -145,6 +146,13 @@ std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
     throw CommandError("cannot read " + shownName + ": it is a folder, not a script");
   }
   return ReadScriptFrom(fd, shownName);
+}
+
+namespace {
+
+std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
+  if (args.module) return LoadModuleScript(*args.module, args.clear);
+  return ReadScriptFile(*args.file);
 }
 
 // The recording port, printing its accesses in batches as they come, so a long pause neither

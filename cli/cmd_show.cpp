@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/glass_png.h"
+#include "cli/terminal.h"
 #include "display/char_rom.h"
 #include "display/geometry.h"
 #include "display/glass_image.h"
@@ -124,13 +125,6 @@ std::optional<int> ParseShowArgs(const Args& args, ShowArgs& out) {
   return std::nullopt;
 }
 
-std::vector<uint8_t> ReadScriptFile(const std::string& name) {
-  if (name == "-") return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  std::ifstream file(name, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open '" + library::Utf8ToCp1251(name) + "': " + std::strerror(errno));
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The module part of "CATEGORY\MODULE" (or "CATEGORY/MODULE"), for the size in its name.
 std::string ModuleName(std::string path) {
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
@@ -232,7 +226,7 @@ int RunShow(const Args& args) {
       lcdtest::PlayTestScript(runs[i].script, writer);
     } catch (...) {
       // What the glass showed when the script stopped, its warnings, then the error itself.
-      std::cout << FrameText(glass.Frame(), rom);
+      WriteOut(FrameText(glass.Frame(), rom));
       PrintWarnings(glass, options.strict, runs[i].name);
       throw;
     }
@@ -240,12 +234,11 @@ int RunShow(const Args& args) {
   }
 
   const display::DisplayFrame frame = glass.Frame();
-  std::cout << FrameText(frame, rom);
+  WriteOut(FrameText(frame, rom));
   if (options.png) {
     // A still picture shows the character under a blinking cursor, not the block.
     WriteGlassPng(display::RenderGlass(frame, rom, display::YellowGreenColors(), false), *options.png);
   }
-  if (std::fflush(stdout) != 0) return 1;
   return options.strict && warnings > 0 ? 3 : 0;
 }
 

@@ -37,14 +37,15 @@ void FinishOutput() {
 }
 
 int StatusAfterOutput(int status) {
-  if (status != 0) return status;
+  // Also after a failure or a finding: a status that is delivered without its output (check's
+  // list of problems, show's glass) would send the user looking for something that is not there.
   try {
     FinishOutput();
   } catch (const OutputError& error) {
     ReportError(error);
     return 1;
   }
-  return 0;
+  return status;
 }
 
 std::string ShowName(std::string_view cp1251) {

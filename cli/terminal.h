@@ -33,8 +33,8 @@ void WriteOut(std::string_view text);
 // Delivers what is buffered; raises OutputError when it cannot (a full disk shows only here).
 void FinishOutput();
 
-// A command's exit status once standard output is delivered: a successful command whose output
-// was lost fails (1, with the message) instead.
+// A command's exit status once standard output is delivered: a command whose output was lost
+// fails (1, with the message) instead, whatever its own status.
 int StatusAfterOutput(int status);
 
 // A stored name or caption (Windows-1251) as the terminal shows it: UTF-8, with control

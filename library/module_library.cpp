@@ -118,7 +118,7 @@ std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName)
 }
 
 std::vector<uint8_t> ModuleLibrary::ExtractLimited(const std::string& entryName, uint64_t limit, const char* what) {
-  archiver_.FileName = kArchiveName;
+  archiver_.FileName = archiveName_;
   archiver_.Open(0);
   if (DeclaredSize(archiver_, entryName) > limit) throw EntryTooLarge(what, entryName, limit);
   // Declared sizes are claims: the stream itself refuses to grow past the limit.

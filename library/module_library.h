@@ -64,6 +64,10 @@ class ModuleLibrary {
   const std::string& ModulePath() const { return modulePath_; }
   const std::string& FirstModulePath() const { return firstModulePath_; }
 
+  // Where pictures and scripts are read from: data.zip in the current directory, which the window
+  // never changes; lcdtool check reads another library through the same limits and checks.
+  void SetArchiveName(std::string archiveName) { archiveName_ = std::move(archiveName); }
+
  private:
   // Open, extract one picture into memory, check it, close.
   std::vector<uint8_t> ExtractPicture(const std::string& entryName);
@@ -72,6 +76,7 @@ class ModuleLibrary {
   std::vector<uint8_t> ExtractLimited(const std::string& entryName, uint64_t limit, const char* what);
 
   archive::ArchiveReader& archiver_;
+  std::string archiveName_ = kArchiveName;
   std::string modulePath_;
   std::string firstModulePath_;
 };
