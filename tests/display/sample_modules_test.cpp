@@ -1,5 +1,6 @@
 // Every module of the sample library on the model: Data.ini leaves the module's text lines on a
-// glass of its size without a warning, and Cls.ini after it leaves the glass blank.
+// glass of its size without a warning, even for the slowest controller clock, and Cls.ini after it
+// leaves the glass blank.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,14 @@ using ::testing::IsEmpty;
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every warning, the strict level's too: the sample scripts are meant as examples that work on any
+// controller the data sheet allows.
+std::vector<std::string> AllWarnings(const VirtualDisplay& display) {
+  std::vector<std::string> out;
+  for (const Warning& w : display.Warnings()) out.push_back(std::to_string(w.line) + ": " + w.message);
+  return out;
 }
 
 std::vector<datagen::ModuleSource> SampleModules() {
@@ -44,13 +53,13 @@ TEST(SampleModules, DataScriptShowsThePicturesTextAndClearScriptBlanksIt) {
     const DisplayFrame frame = display.Frame();
     EXPECT_THAT(Rows(frame), ElementsAreArray(expected));
     EXPECT_TRUE(frame.displayOn);
-    EXPECT_THAT(NominalWarnings(display), IsEmpty());
+    EXPECT_THAT(AllWarnings(display), IsEmpty());
 
     display.BeginRun();
     Play(display, ReadFile(module.ClearScript));
     EXPECT_THAT(Rows(display.Frame()), ElementsAreArray(std::vector<std::string>(
                                            static_cast<size_t>(geometry.rows), std::string(static_cast<size_t>(geometry.columns), ' '))));
-    EXPECT_THAT(NominalWarnings(display), IsEmpty());
+    EXPECT_THAT(AllWarnings(display), IsEmpty());
   }
 }
 
