@@ -1,4 +1,6 @@
-// Program entry: terminal answers, case tables, the application, the main window, the event loop.
+// Program entry: terminal answers, the port option, case tables, the application, the main
+// window, the event loop.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "app/app_title.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/port_arguments.h"
 #include "archive/case_tables.h"
 
 namespace {
@@ -27,12 +30,20 @@ std::optional<int> TerminalAnswer(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = TerminalAnswer(argc, argv)) return *status;
+  // A wrong --port is a usage error, told before any window or message box appears.
+  app::WindowServices services;
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  if (const QString error = app::TakePortOption(arguments, services); !error.isEmpty()) {
+    std::fprintf(stderr, "lcdtest: %s\n", qPrintable(error));
+    return 2;
+  }
   (void)archive::BuildCaseTables();
   QApplication application(argc, argv);
   QApplication::setWindowIcon(app::ApplicationIcon());
   // Only the name: a display name would be appended to the window's caption by Qt.
   QApplication::setApplicationName(app::ApplicationTitle(argc > 0 ? argv[0] : "lcdtest"));
-  app::TForm1 window;
+  app::TForm1 window(services);
   // Centred on the desktop at start.
   if (const QScreen* screen = window.screen()) {
     window.move(screen->availableGeometry().center() - window.rect().center());

@@ -1,9 +1,14 @@
 // The main window's layout, start-up sequence and handlers.
 #include "app/main_window.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QImage>
 #include <QResizeEvent>
+
+#include <limits>
+#include <stdexcept>
 
 #include "app/about_panel.h"
 #include "app/app_title.h"
@@ -12,14 +17,17 @@
 #include "app/picture_box.h"
 #include "app/start_picture.h"
 #include "app/url_opener.h"
+#include "app/virtual_display_session.h"
+#include "app/virtual_display_window.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
 #include "archive/pkware_crypt.h"
+#include "display/mirror_port.h"
 #include "lcdtest/linux_port_platform.h"
-#include "lcdtest/null_port.h"
 #include "lcdtest/script_player.h"
 #include "lcdtest/system_port.h"
 #include "library/codepage.h"
+#include "library/error_text.h"
 
 namespace app {
 namespace {
@@ -32,13 +40,49 @@ QString NoPortMessage() {
   return QString::fromUtf8("Не удалось обнаружить LPT порт.");
 }
 
-QString NoAccessMessage(int32_t base) {
+QString Duration(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) return QString::number(time.count() / 1000) + QString::fromUtf8(" с");
+  return QString::number(time.count()) + QString::fromUtf8(" мс");
+}
+
+// What to do about a port that cannot be used, on this platform: the device, its group, the module.
+QString PortAdvice(lcdtest::PortStatus status, const lcdtest::PortAccess& access,
+                   std::chrono::milliseconds claimTimeout) {
+  const QString device = QString::fromStdString(access.device);
+  const QString group = QString::fromStdString(access.group.empty() ? "lp" : access.group);
+  const QString user = QString::fromStdString(access.user.empty() ? "USER" : access.user);
+  const QString how = QString::fromUtf8("Порт доступен через устройство ") + device +
+                      QString::fromUtf8(" модуля ядра ppdev; пользоваться им может группа ") + group + u'.';
+  switch (lcdtest::ChooseAdvice(status, access)) {
+    case lcdtest::PortAdvice::kLoadPpdev:
+      return how + QStringLiteral("\n\r") + QString::fromUtf8("Устройства нет: загрузите модуль командой ") +
+             QString::fromUtf8("«sudo modprobe ppdev».");
+    case lcdtest::PortAdvice::kJoinGroup:
+      return how + QStringLiteral("\n\r") + QString::fromUtf8("Пользователь ") + user +
+             QString::fromUtf8(" не входит в группу ") + group + QString::fromUtf8(": выполните «sudo usermod -aG ") +
+             group + u' ' + user + QString::fromUtf8("» и войдите в систему заново.");
+    case lcdtest::PortAdvice::kLogInAgain:
+      return how + QStringLiteral("\n\r") + QString::fromUtf8("Пользователь ") + user +
+             QString::fromUtf8(" уже входит в группу ") + group +
+             QString::fromUtf8(", но текущий сеанс ещё нет: выйдите из системы и войдите заново.");
+    case lcdtest::PortAdvice::kFreePort:
+      return QString::fromUtf8("Порт LPT занят другой программой (ждали ") + Duration(claimTimeout) +
+             QString::fromUtf8("): закройте её и запустите эту программу снова.");
+    case lcdtest::PortAdvice::kCheckPort:
+      return QString::fromUtf8("Порт не сохраняет записанный байт: проверьте режим порта в BIOS (SPP или PS/2) ") +
+             QString::fromUtf8("и не удерживает ли линии данных подключённое устройство.");
+    default:
+      return how + QStringLiteral("\n\r") +
+             QString::fromUtf8("Без устройства ppdev программа, запущенная от root, работает через /dev/port.");
+  }
+}
+
+// The first line is the program's own; the advice after it is this platform's.
+QString NoAccessMessage(int32_t base, const QString& advice) {
   // The digits only: the message adds its own "h".
   const QString address = QString::number(static_cast<uint32_t>(base), 16).toUpper().rightJustified(3, u'0');
   return QString::fromUtf8("    Ошибка: нет доступа к порту LPT (") + address + QStringLiteral("h)") +
-         QStringLiteral("\n\r\n\r") + QString::fromUtf8("Возможно Вы загрузились с правами ") +
-         QString::fromUtf8("\"Пользователь\"") + QStringLiteral("\n\r") +
-         QString::fromUtf8("Перезагрузитесь с правами ") + QString::fromUtf8("\"Администратор\".");
+         QStringLiteral("\n\r\n\r") + advice;
 }
 
 }  // namespace
@@ -63,11 +107,13 @@ std::vector<ButtonCategory> ToButtonCategories(const library::ModuleCatalogue& c
 
 TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
   if (services_.platform == nullptr) {
-    ownPlatform_ = std::make_unique<lcdtest::LinuxPortPlatform>();
+    const std::string& device = services_.portOptions.device;
+    ownPlatform_ = std::make_unique<lcdtest::LinuxPortPlatform>(
+        services_.portOptions.procRoot, device.empty() ? "parport0" : lcdtest::KernelPortName(device));
     services_.platform = ownPlatform_.get();
   }
   if (!services_.openPort) {
-    services_.openPort = [](int32_t base) { return lcdtest::OpenSystemPort(base); };
+    services_.openPort = [this](int32_t base) { return lcdtest::OpenSystemPort(base, services_.portOptions); };
   }
   if (services_.presenter == nullptr) {
     ownPresenter_ = std::make_unique<DialogPresenter>(this);
@@ -78,8 +124,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
     services_.opener = ownOpener_.get();
   }
   // Until a port is found, scripts go nowhere (and the player refuses base address 0).
-  port_ = std::make_unique<lcdtest::NullPort>();
-  writer_ = std::make_unique<lcdtest::PortWriter>(*port_);
+  session_ = std::make_unique<lcdtest::PortSession>(*services_.platform, services_.openPort);
   Archiver.OnPassword = [this](const std::string& storedName, std::string& password) {
     return AskPassword(storedName, password);
   };
@@ -88,7 +133,10 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
   Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The virtual display window reads the session, which goes before the window's children do.
+  delete virtualWindow_;
+}
 
 void TForm1::BuildControls() {
   setWindowTitle(kCaption);
@@ -162,19 +210,18 @@ void TForm1::FormCreate() {
   }
   CategoryButtons1->SetCategories(ToButtonCategories(catalogue_));
   // Qt paints every widget through a back buffer already: double buffering is always on.
-  const int32_t base = lcdtest::FindPortBase(*services_.platform);
-  if (base != 0) {
-    port_ = services_.openPort(base);
-    writer_ = std::make_unique<lcdtest::PortWriter>(*port_);
-  }
-  writer_->BaseAddress = base;
+  const lcdtest::PortStatus status = session_->Start();
+  const int32_t base = session_->Base();
   PortAdr->setText(AboutPanel::kPortCaption + QString::fromStdString(lcdtest::PortAddressText(base)));
-  if (base == 0) {
+  if (status == lcdtest::PortStatus::kNoPort) {
     services_.presenter->ShowMessage(ApplicationTitleText(), NoPortMessage());
     return;
   }
-  if (!writer_->ProbePort(base)) {
-    services_.presenter->ShowMessage(ApplicationTitleText(), NoAccessMessage(base));
+  if (status != lcdtest::PortStatus::kReady) {
+    const lcdtest::SystemPortOptions& options = services_.portOptions;
+    const lcdtest::PortAccess access = options.inspectAccess(lcdtest::ParportDevicePath(base, options));
+    services_.presenter->ShowMessage(ApplicationTitleText(),
+                                     NoAccessMessage(base, PortAdvice(status, access, options.claimTimeout)));
   }
 }
 
@@ -196,8 +243,7 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
       if (CategoryButtons1->SelectedButton().IsValid()) {
         const auto kind = button.button == kSwitchOnButton ? library::ScriptKind::OnScript
                                                            : library::ScriptKind::ClearScript;
-        const std::vector<uint8_t> script = library_.LoadTestScript(kind);
-        lcdtest::PlayTestScript(script, *writer_);
+        PlayScript(library_.LoadTestScript(kind));
       }
       break;
     case kAboutButton:
@@ -206,6 +252,47 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
     default:
       break;
   }
+}
+
+void TForm1::PlayScript(const std::vector<uint8_t>& script) {
+  if (!virtualSession_) {
+    const int32_t base = session_->Base();
+    virtualSession_ = std::make_unique<VirtualDisplaySession>(
+        base > 0 && base <= 0xFFFF ? static_cast<uint16_t>(base) : VirtualDisplaySession::kDefaultBase);
+    virtualWindow_ = new VirtualDisplayWindow(*virtualSession_, this);
+  }
+  const ButtonRef module = CategoryButtons1->SelectedButton();
+  virtualSession_->SelectModule(catalogue_.at(module.category).Buttons.at(module.button).Caption);
+  // Without a port that answers, the script plays into the model alone instead of being refused.
+  // A port that another program held at start-up is tried again: it may be free by now, and if not,
+  // the user is told so rather than shown a model run as if nothing were wrong.
+  lcdtest::PortWriter& port = session_->Writer();
+  const lcdtest::PortStatus status = session_->Status();
+  const bool toPort =
+      (status == lcdtest::PortStatus::kReady || status == lcdtest::PortStatus::kBusy) && port.BaseAddress != 0;
+  virtualSession_->BeginRun(script, toPort);
+  const auto show = [this] {
+    virtualSession_->EndRun();
+    virtualWindow_->Refresh();
+    virtualWindow_->ShowBeside(*this);
+  };
+  try {
+    if (toPort) {
+      display::MirrorPort mirror(port.Io(), virtualSession_->Input());
+      lcdtest::PortWriter writer(mirror);
+      writer.BaseAddress = port.BaseAddress;
+      lcdtest::PlayTestScript(script, writer);
+    } else {
+      lcdtest::PortWriter writer(virtualSession_->Input());
+      writer.BaseAddress = virtualSession_->Base();
+      lcdtest::PlayTestScript(script, writer);
+    }
+  } catch (...) {
+    // The glass shows what the script sent before its fault; the error box follows.
+    show();
+    throw;
+  }
+  show();
 }
 
 void TForm1::CategoryButtons2CategoryCollapase(int category) {
@@ -222,6 +309,10 @@ void TForm1::ShowPicture(const std::vector<uint8_t>& bytes) {
     Image1->SetPicture(QImage());
     return;
   }
+  // The library's limit keeps every picture within the loader's int; a size cut to int would
+  // turn negative and crash the loader.
+  static_assert(library::kMaxPictureBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()));
+  if (bytes.size() > library::kMaxPictureBytes) throw std::length_error("The picture is too large to show");
   QImage picture;
   if (!picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")) {
     throw library::InvalidBitmap();
@@ -255,7 +346,7 @@ void TForm1::Guarded(const std::function<void()>& body) {
 }
 
 void TForm1::ShowError(const std::exception& error) {
-  services_.presenter->ShowError(ApplicationTitleText(), FromCp1251(WithFullStop(error.what())));
+  services_.presenter->ShowError(ApplicationTitleText(), FromCp1251(WithFullStop(library::ErrorText(error))));
 }
 
 bool TForm1::AskPassword(const std::string& storedName, std::string& password) {

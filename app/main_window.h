@@ -15,7 +15,9 @@
 #include "archive/archive_reader.h"
 #include "lcdtest/port_io.h"
 #include "lcdtest/port_platform.h"
+#include "lcdtest/port_session.h"
 #include "lcdtest/port_writer.h"
+#include "lcdtest/system_port.h"
 #include "library/module_library.h"
 
 namespace app {
@@ -25,10 +27,15 @@ class LinkLabel;
 class MessagePresenter;
 class PictureBox;
 class UrlOpener;
+class VirtualDisplaySession;
+class VirtualDisplayWindow;
 
 // What the window reaches outside itself. Null members take the real ones: the Linux port
 // platform, the system's port, message boxes and the desktop's browser.
 struct WindowServices {
+  // Where the real port is looked for and how it is reached (--port sets its device); the
+  // platform and the port opener below default to what these options describe.
+  lcdtest::SystemPortOptions portOptions;
   lcdtest::PortPlatform* platform = nullptr;
   // Opens the port at the base address found at start-up; not called when none is found.
   std::function<std::unique_ptr<lcdtest::PortIo>(int32_t base)> openPort;
@@ -70,8 +77,10 @@ class TForm1 : public QWidget {
 
   const library::ModuleLibrary& Library() const { return library_; }
   const library::ModuleCatalogue& Catalogue() const { return catalogue_; }
-  const lcdtest::PortWriter& Port() const { return *writer_; }
+  const lcdtest::PortWriter& Port() const { return session_->Writer(); }
   const AnchorLayout& Anchors() const { return anchors_; }
+  // The virtual display window; null until a script button first played a script.
+  VirtualDisplayWindow* VirtualDisplay() const { return virtualWindow_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +89,9 @@ class TForm1 : public QWidget {
   void BuildControls();
   void AboutAction();
   void ShowPicture(const std::vector<uint8_t>& bytes);
+  // Plays a script of the current module to the port (when it answered the probe) and into the
+  // virtual display, which then shows it.
+  void PlayScript(const std::vector<uint8_t>& script);
   // Runs a handler's body; an error ends it and is shown in the error box.
   void Guarded(const std::function<void()>& body);
   void ShowError(const std::exception& error);
@@ -89,8 +101,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<lcdtest::PortPlatform> ownPlatform_;
   std::unique_ptr<MessagePresenter> ownPresenter_;
   std::unique_ptr<UrlOpener> ownOpener_;
-  std::unique_ptr<lcdtest::PortIo> port_;
-  std::unique_ptr<lcdtest::PortWriter> writer_;
+  std::unique_ptr<lcdtest::PortSession> session_;
+  std::unique_ptr<VirtualDisplaySession> virtualSession_;
+  VirtualDisplayWindow* virtualWindow_ = nullptr;
   library::ModuleLibrary library_{Archiver};
   library::ModuleCatalogue catalogue_;
   AnchorLayout anchors_{kClientSize};

@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <new>
 
 #include "archive/archive_error.h"
+#include "archive/codepage.h"
 #include "archive/directory_reader.h"
 #include "archive/file_source.h"
 
@@ -20,10 +22,12 @@ std::string FileNamePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// A folder, a device or a pipe of that name is no archive file (and opening a pipe would block).
-bool RegularFileExists(const std::string& path) {
+// Only a name that leads nowhere is "not found". A folder, pipe or device of that name goes on
+// to the file source, which opens it without blocking and says what it is; a path the system
+// refuses for another reason (access, loops) goes there too, for the system's own error text.
+bool Missing(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -35,8 +39,8 @@ ArchiveReader::~ArchiveReader() { Close(); }
 void ArchiveReader::Open(uint16_t mode) {
   if (!InMemory && FileNamePart(FileName).empty()) throw ArchiveError(10, this);
   // No drive letters here, so no floppy or removable drive to wait for a disk in.
-  if (mode != kCreateMode && Spanning != SpanningMode::smSpanning && !RegularFileExists(FileName))
-    throw ArchiveError(12, {FileName}, this);
+  if (mode != kCreateMode && Spanning != SpanningMode::smSpanning && Missing(FileName))
+    throw ArchiveError(12, {Utf8ToCp1251(FileName)}, this);
   if (mode != kCreateMode && InMemory) throw ArchiveError(28, this);
 
   Close();

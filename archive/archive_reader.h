@@ -34,7 +34,8 @@ class ArchiveReader {
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Settings. Texts are Windows-1251, as everywhere in the archive layer.
+  // Settings. Texts are Windows-1251, as everywhere in the archive layer; FileName is a path as
+  // the system takes it (UTF-8), converted only where a message shows it.
   std::string Name;  // heads every ArchiveError raised with this reader as owner
   std::string FileName;
   bool InMemory = false;

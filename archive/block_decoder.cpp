@@ -32,38 +32,58 @@ BlockHeader ParseHeader(std::span<const uint8_t, kBlockHeaderSize> bytes) {
   return h;
 }
 
-// Inflates one block that must decode to exactly expected bytes.
-bool InflateBlock(std::span<const uint8_t> block, uint64_t expected, std::vector<uint8_t>& output) {
+// Blocks are read and decoded in pieces of this size: a block may declare up to 4 GiB, and
+// neither its input nor its output is ever held whole.
+constexpr size_t kPieceSize = 65536;
+
+// Reads count bytes of the block into the piece buffer; false on a short read.
+bool ReadPiece(ByteSource& source, uint64_t count, std::vector<uint8_t>& piece) {
+  piece.resize(static_cast<size_t>(std::min<uint64_t>(count, kPieceSize)));
+  return source.Read(piece) == piece.size();
+}
+
+// A stored block: its length must be its decoded size.
+bool CopyBlock(ByteSource& source, uint32_t length, uint64_t expected, EntryOutput& out,
+               std::vector<uint8_t>& piece) {
+  if (length != expected) return false;
+  for (uint64_t left = length; left > 0; left -= piece.size()) {
+    if (!ReadPiece(source, left, piece) || !out.Emit(piece)) return false;
+  }
+  return true;
+}
+
+// A zlib block that must decode to exactly expected bytes, more than zero. Input and output go
+// through in pieces; output beyond expected ends the block as damaged.
+bool InflateBlock(ByteSource& source, uint32_t length, uint64_t expected, EntryOutput& out,
+                  std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
   InflateStream stream;
   if (!stream.Init()) return false;
   z_stream& z = stream.z();
-  // The buffer grows with the real output up to one byte beyond the expected size, so a lying
-  // size cannot force a large allocation and an overlong block is seen.
-  const uint64_t limit = expected + 1;
-  output.resize(static_cast<size_t>(std::min<uint64_t>(limit, std::max<uint64_t>(block.size() * 4, 4096))));
-  z.next_in = const_cast<Bytef*>(block.data());
-  z.avail_in = static_cast<uInt>(block.size());
-  size_t produced = 0;
-  bool ok = false;
+  output.resize(kPieceSize);
+  uint64_t unread = length;
+  uint64_t produced = 0;
   for (;;) {
-    z.next_out = output.data() + produced;
-    z.avail_out = static_cast<uInt>(output.size() - produced);
+    if (z.avail_in == 0 && unread > 0) {
+      if (!ReadPiece(source, unread, input)) return false;
+      unread -= input.size();
+      z.next_in = input.data();
+      z.avail_in = static_cast<uInt>(input.size());
+    }
+    z.next_out = output.data();
+    z.avail_out = static_cast<uInt>(output.size());
     const int result = inflate(&z, Z_NO_FLUSH);
-    produced = output.size() - z.avail_out;
+    const size_t got = output.size() - z.avail_out;
+    if (got > expected - produced) return false;  // more than expected
+    if (got > 0 && !out.Emit(std::span(output.data(), got))) return false;
+    produced += got;
     if (result == Z_STREAM_END) {
-      ok = produced > 0 && produced == expected;
-      break;
+      // Bytes after the stream's end belong to this block all the same.
+      source.Seek(source.Position() + static_cast<int64_t>(unread));
+      return produced > 0 && produced == expected;
     }
-    if (result < 0) break;
-    if (z.avail_out == 0) {
-      if (output.size() >= limit) break;  // more than expected
-      output.resize(static_cast<size_t>(std::min<uint64_t>(limit, output.size() * 2)));
-    } else if (z.avail_in == 0) {
-      break;  // the block ended before its stream did
-    }
+    if (result < 0) return false;
+    if (z.avail_out != 0 && z.avail_in == 0 && unread == 0) return false;  // the block ended first
   }
-  output.resize(produced);
-  return ok;
 }
 
 }  // namespace
@@ -94,7 +114,7 @@ bool DecodeBlocks(ByteSource& source, const BlockDecodeParams& params, EntryOutp
 
   if (header.BlockCount <= 0) return true;
   const uint64_t total = params.UncompressedIsZip64 ? params.UncompressedSize : header.TotalSize;
-  std::vector<uint8_t> block;
+  std::vector<uint8_t> input;
   std::vector<uint8_t> output;
   for (int32_t i = 0; i < header.BlockCount; ++i) {
     std::array<uint8_t, 4> lengthBytes;
@@ -103,24 +123,18 @@ bool DecodeBlocks(ByteSource& source, const BlockDecodeParams& params, EntryOutp
     consumed += 4;
     const uint32_t length = LeReader(lengthBytes).U32();
     if (length > params.BytesToRead - consumed) return false;
-    block.resize(length);
-    if (length > 0 && source.Read(block) != length) return false;
 
     const bool last = i == header.BlockCount - 1;
     if (last && total < out.Produced()) return false;
     const uint64_t expected = last ? total - out.Produced() : header.BlockSize;
     if (expected > out.Room()) return false;  // the entry would pass its declared size
 
-    std::span<const uint8_t> decoded;
     if (header.Compressed == 0) {
-      decoded = block;
+      if (!CopyBlock(source, length, expected, out, input)) return false;
     } else {
       if (header.Codec != 0 || length == 0) return false;
-      if (!InflateBlock(block, expected, output)) return false;
-      decoded = output;
+      if (!InflateBlock(source, length, expected, out, input, output)) return false;
     }
-    if (decoded.size() != expected) return false;
-    if (!out.Emit(decoded)) return false;
     consumed += length;
   }
   return true;

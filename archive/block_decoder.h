@@ -34,6 +34,8 @@ struct BlockDecodeParams {
 
 // Counts and lengths are claims: none is trusted past the entry's compressed bytes or past its
 // declared size, so a damaged header ends the decoder with false instead of exhausting memory.
+// Each block is read and decoded in pieces straight into out, so memory stays small whatever
+// size a block declares.
 [[nodiscard]] bool DecodeBlocks(ByteSource& source, const BlockDecodeParams& params, EntryOutput& out);
 
 }  // namespace archive

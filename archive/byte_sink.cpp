@@ -8,6 +8,10 @@ namespace archive {
 
 size_t MemorySink::Write(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return 0;
+  if (position_ > limit_ || bytes.size() > limit_ - position_) {
+    overflowed_ = true;
+    return 0;
+  }
   const size_t end = position_ + bytes.size();
   if (position_ > data_.size()) data_.resize(position_);  // a seek past the end leaves zeros
   // Overwrite what is there, append the rest (appending does not zero-fill first).

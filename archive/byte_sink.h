@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace archive {
@@ -18,7 +19,12 @@ class ByteSink {
 // An in-memory stream: writes at its position (growing as needed), can be rewound and read back.
 class MemorySink final : public ByteSink {
  public:
+  // limit: the most bytes the stream may hold. A write that would pass it is refused whole and
+  // marks the stream as overflowed; a caller that trusts no declared size bounds memory so.
+  explicit MemorySink(size_t limit = SIZE_MAX) : limit_(limit) {}
+
   size_t Write(std::span<const uint8_t> bytes) override;
+  bool Overflowed() const { return overflowed_; }
 
   int64_t Position() const { return static_cast<int64_t>(position_); }
   void Seek(size_t position) { position_ = position; }
@@ -28,6 +34,8 @@ class MemorySink final : public ByteSink {
  private:
   std::vector<uint8_t> data_;
   size_t position_ = 0;
+  size_t limit_;
+  bool overflowed_ = false;
 };
 
 }  // namespace archive

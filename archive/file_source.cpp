@@ -11,28 +11,57 @@
 #include <cstring>
 #include <filesystem>
 
+#include "archive/codepage.h"
 #include "archive/runtime_errors.h"
 
 namespace archive {
 namespace {
 
-[[noreturn]] void RaiseOpenError(const std::string& path, int error) {
+// reason is UTF-8 (a system error text or our own); the message, like every text of this layer,
+// is Windows-1251, so that the path reaches the user as it was written.
+[[noreturn]] void RaiseOpenError(const std::string& path, const std::string& reason) {
   std::error_code ec;
   std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (ec) full = path;
-  throw FileOpenError("Cannot open file \"" + full + "\". " + std::strerror(error));
+  throw FileOpenError("Cannot open file \"" + Utf8ToCp1251(full) + "\". " + Utf8ToCp1251(reason));
 }
+
+// What a file that is no regular file is, for the user who named it as the archive.
+std::string KindOfNonRegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "It is a folder, not an archive file";
+  if (S_ISFIFO(mode)) return "It is a pipe (FIFO), not an archive file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "It is a device, not an archive file";
+  if (S_ISSOCK(mode)) return "It is a socket, not an archive file";
+  return "It is not a regular file";
+}
+
+// File systems without flock (some network shares, FUSE) answer with one of these; the archive
+// is then read without the lock rather than not at all.
+bool LockingUnsupported(int error) { return error == EOPNOTSUPP || error == ENOLCK || error == EINVAL; }
 
 }  // namespace
 
-std::unique_ptr<FileSource> FileSource::OpenLocked(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseOpenError(path, errno);
+std::unique_ptr<FileSource> FileSource::OpenLocked(const std::string& path, LockCall lock) {
+  // Without O_NONBLOCK a FIFO swapped in for the archive would block the open until a writer
+  // came; the type is checked on the opened descriptor, so no swap after a check gets past.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) RaiseOpenError(path, std::strerror(errno));
   struct stat st {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    RaiseOpenError(path, error);
+    RaiseOpenError(path, std::strerror(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    RaiseOpenError(path, KindOfNonRegularFile(st.st_mode));
+  }
+  if (lock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (!LockingUnsupported(error)) {
+      ::close(fd);
+      RaiseOpenError(path, error == EWOULDBLOCK ? "It is in use by another program" : std::strerror(error));
+    }
   }
   return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<int64_t>(st.st_size)));
 }
@@ -51,7 +80,6 @@ size_t FileSource::ReadAt(int64_t position, uint8_t* dst, size_t count) {
   }
   return done;
 }
-
 size_t FileSource::Read(std::span<uint8_t> dst) {
   if (position_ >= size_ || dst.empty()) return 0;
   const size_t wanted = static_cast<size_t>(std::min<int64_t>(size_ - position_, static_cast<int64_t>(dst.size())));

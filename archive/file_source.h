@@ -1,6 +1,8 @@
 // The archive file as a byte source: opened read-only and locked against other processes.
 #pragma once
 
+#include <sys/file.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +13,15 @@ namespace archive {
 
 class FileSource final : public ByteSource {
  public:
-  // Opens path read-only and takes an exclusive advisory lock, held until destruction, so that
-  // no other cooperating process opens the archive while it is read here. Raises FileOpenError
-  // ("Cannot open file "<absolute path>". <system error text>") when either step fails.
-  static std::unique_ptr<FileSource> OpenLocked(const std::string& path);
+  using LockCall = int (*)(int fd, int operation);
+
+  // Opens path (as the system names it, UTF-8) read-only and takes an exclusive advisory lock,
+  // held until destruction, so that no other cooperating process opens the archive while it is
+  // read here. Where the file system has no such locks, the file is read without one. Raises
+  // FileOpenError ("Cannot open file "<absolute path>". <reason>", in Windows-1251) when the
+  // file cannot be opened, is no regular file (the reason says what it is) or is locked by
+  // another program. lock stands in for flock in tests.
+  static std::unique_ptr<FileSource> OpenLocked(const std::string& path, LockCall lock = ::flock);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;

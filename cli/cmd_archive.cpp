@@ -2,33 +2,52 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
 #include "archive/pkware_crypt.h"
 #include "cli/commands.h"
+#include "cli/terminal.h"
 #include "library/codepage.h"
 
 namespace cli {
 namespace {
 
 constexpr const char* kListUsage =
-    "usage: lcdtool list ARCHIVE [MASK]\n"
+    "usage: lcdtool list [--] ARCHIVE [MASK]\n"
     "Prints every entry that matches MASK (default *), in directory order, one line each:\n"
     "path and name (\"\\\" separated), uncompressed size, compressed size, CRC-32 in hex, tab-separated.\n"
-    "MASK takes * and ?, ignores case and matches names in every folder.\n";
+    "MASK takes * and ?, ignores case and matches names in every folder.\n"
+    "Control characters in names are shown as ^X (ESC as ^[, line feed as ^J, tab as ^I).\n"
+    "An ARCHIVE or MASK that starts with '-' goes after '--'.\n";
 
 constexpr const char* kExtractUsage =
-    "usage: lcdtool extract ARCHIVE NAME\n"
+    "usage: lcdtool extract [--] ARCHIVE NAME\n"
     "Writes the content of the first entry that NAME matches to standard output. NAME is a path\n"
     "inside the archive (\"\\\" or \"/\" separated, case ignored; * and ? allowed in the last part).\n"
     "An encrypted entry's password is asked for on the terminal; an empty answer, or input that\n"
     "is not a terminal, extracts nothing and ends with status 1.\n";
 
 bool WantsHelp(const Args& args) { return !args.empty() && (args[0] == "--help" || args[0] == "-h"); }
+
+// The operands of list or extract, or an exit status: 2 for an unknown option or a wrong count.
+std::optional<int> Operands(const Args& args, size_t least, size_t most, const char* usage, Args& operands) {
+  std::string unknown;
+  if (!TakeOperands(args, operands, unknown)) {
+    std::cerr << "lcdtool: unknown option '" << unknown << "'\n" << usage;
+    return 2;
+  }
+  if (operands.size() < least || operands.size() > most) {
+    std::cerr << usage;
+    return 2;
+  }
+  return std::nullopt;
+}
 
 // The reader as the window sets it up: named "Archiver", OEM names, opened with mode 0.
 void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileName) {
@@ -42,7 +61,8 @@ void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileN
 // answer is empty.
 bool AskPasswordOnTerminal(const std::string& storedName, std::string& password) {
   if (isatty(STDIN_FILENO) == 0) return false;
-  std::cerr << library::Cp1251ToUtf8(archive::PasswordCaption(storedName)) << '\n'
+  // The caption quotes the stored name: shown escaped, like every name on the terminal.
+  std::cerr << ShowName(archive::PasswordCaption(storedName)) << '\n'
             << archive::kPasswordPrompt << std::flush;
   termios saved{};
   const bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -60,12 +80,20 @@ bool AskPasswordOnTerminal(const std::string& storedName, std::string& password)
   return true;
 }
 
-// Standard output as the caller-owned stream.
+// Standard output as the caller-owned stream. A refused write ends extraction; the error is
+// kept, so that the output is blamed and not the archive.
 class StdoutSink final : public archive::ByteSink {
  public:
   size_t Write(std::span<const uint8_t> bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (error_ != 0) return 0;
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (written != bytes.size()) error_ = errno != 0 ? errno : EIO;
+    return written;
   }
+  int Error() const { return error_; }
+
+ private:
+  int error_ = 0;
 };
 
 }  // namespace
@@ -75,23 +103,22 @@ int RunList(const Args& args) {
     std::cout << kListUsage;
     return 0;
   }
-  if (args.empty() || args.size() > 2) {
-    std::cerr << kListUsage;
-    return 2;
-  }
+  Args operands;
+  if (const std::optional<int> status = Operands(args, 1, 2, kListUsage, operands)) return *status;
+  const std::string mask = operands.size() > 1 ? NameArgument(operands[1]) : "*";
   archive::ArchiveReader reader;
-  OpenLikeTheProgram(reader, args[0]);
-  const std::string mask = args.size() > 1 ? library::Utf8ToCp1251(args[1]) : "*";
+  OpenLikeTheProgram(reader, operands[0]);
   archive::ArchiveItem item;
   for (bool more = reader.FindFirstEntry(mask, item, archive::kAnyAttributes); more; more = reader.FindNextEntry(item)) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", item.CRC);
     // Zip64 sizes are 64-bit unsigned values; the item holds them signed.
-    std::cout << library::Cp1251ToUtf8(item.StoredPath + item.FileName) << '\t'
-              << static_cast<uint64_t>(item.UncompressedSize) << '\t' << static_cast<uint64_t>(item.CompressedSize)
-              << '\t' << crc << '\n';
+    WriteOut(ShowName(item.StoredPath + item.FileName) + '\t' +
+             std::to_string(static_cast<uint64_t>(item.UncompressedSize)) + '\t' +
+             std::to_string(static_cast<uint64_t>(item.CompressedSize)) + '\t' + crc + '\n');
   }
   reader.Close();
+  FinishOutput();
   return 0;
 }
 
@@ -100,10 +127,9 @@ int RunExtract(const Args& args) {
     std::cout << kExtractUsage;
     return 0;
   }
-  if (args.size() != 2) {
-    std::cerr << kExtractUsage;
-    return 2;
-  }
+  Args operands;
+  if (const std::optional<int> status = Operands(args, 2, 2, kExtractUsage, operands)) return *status;
+  const std::string name = NameArgument(operands[1]);
   archive::ArchiveReader reader;
   // The reader skips an entry whose password request was cancelled without an error; for a
   // command that is no success.
@@ -113,18 +139,21 @@ int RunExtract(const Args& args) {
     passwordCancelled = passwordCancelled || !given;
     return given;
   };
-  OpenLikeTheProgram(reader, args[0]);
+  OpenLikeTheProgram(reader, operands[0]);
   StdoutSink out;
-  reader.ExtractByName(library::Utf8ToCp1251(args[1]), out);
+  try {
+    reader.ExtractByName(name, out);
+  } catch (const archive::ArchiveError&) {
+    if (out.Error() != 0) throw OutputError(out.Error());
+    throw;
+  }
+  if (out.Error() != 0) throw OutputError(out.Error());
   reader.Close();
   if (passwordCancelled) {
     PrintError("no password given: nothing was extracted");
     return 1;
   }
-  if (std::fflush(stdout) != 0) {
-    PrintError("cannot write to standard output");
-    return 1;
-  }
+  FinishOutput();
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "archive/archive_reader.h"
 #include "cli/commands.h"
+#include "cli/terminal.h"
 #include "library/codepage.h"
 #include "library/module_library.h"
 
@@ -12,10 +13,11 @@ namespace cli {
 namespace {
 
 constexpr const char* kCatalogueUsage =
-    "usage: lcdtool catalogue [ARCHIVE]\n"
+    "usage: lcdtool catalogue [--] [ARCHIVE]\n"
     "Prints each category of the module library, its modules indented below it, in the order\n"
     "of the window's list, then 'first: ' and the folder of the module the About panel shows.\n"
-    "ARCHIVE defaults to data.zip in the current directory.\n";
+    "ARCHIVE defaults to data.zip in the current directory. Control characters in names are\n"
+    "shown as ^X (ESC as ^[, line feed as ^J).\n";
 
 }  // namespace
 
@@ -24,27 +26,32 @@ int RunCatalogue(const Args& args) {
     std::cout << kCatalogueUsage;
     return 0;
   }
-  if (args.size() > 1) {
+  Args operands;
+  std::string unknown;
+  if (!TakeOperands(args, operands, unknown)) {
+    std::cerr << "lcdtool: unknown option '" << unknown << "'\n" << kCatalogueUsage;
+    return 2;
+  }
+  if (operands.size() > 1) {
     std::cerr << kCatalogueUsage;
     return 2;
   }
   archive::ArchiveReader archiver;
   library::ModuleLibrary modules(archiver);
   library::ModuleCatalogue catalogue;
-  modules.BuildCatalogue(catalogue, args.empty() ? library::kArchiveName : args[0]);
+  modules.BuildCatalogue(catalogue, operands.empty() ? library::kArchiveName : operands[0]);
   for (const library::ModuleCategory& category : catalogue) {
-    std::cout << library::Cp1251ToUtf8(category.Caption) << '\n';
-    for (const library::ModuleButton& button : category.Buttons) {
-      std::cout << "  " << library::Cp1251ToUtf8(button.Caption) << '\n';
-    }
+    WriteOut(ShowName(category.Caption) + '\n');
+    for (const library::ModuleButton& button : category.Buttons) WriteOut("  " + ShowName(button.Caption) + '\n');
   }
-  std::cout << "first: " << library::Cp1251ToUtf8(modules.FirstModulePath()) << '\n';
+  WriteOut("first: " + ShowName(modules.FirstModulePath()) + '\n');
+  FinishOutput();
   return 0;
 }
 
 std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear) {
   // "/" is accepted too, since a backslash needs quoting in a shell; a trailing one is allowed.
-  std::string path = library::Utf8ToCp1251(moduleUtf8);
+  std::string path = NameArgument(moduleUtf8);
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
@@ -52,7 +59,7 @@ std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear)
   const size_t separator = path.find('\\');
   if (separator == std::string::npos || separator == 0 || separator + 1 == path.size() ||
       path.find('\\', separator + 1) != std::string::npos) {
-    throw std::runtime_error("--module expects CATEGORY\\MODULE, got '" + path + "'");
+    throw CommandError("--module expects CATEGORY\\MODULE, got '" + moduleUtf8 + "'");
   }
   archive::ArchiveReader archiver;
   library::ModuleLibrary modules(archiver);

@@ -1,21 +1,25 @@
 // lcdtool trace and play: a script from a file or a module, on the recording port or the real one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/port_access.h"
+#include "cli/terminal.h"
 #include "lcdtest/port_writer.h"
 #include "lcdtest/recording_port.h"
 #include "lcdtest/script_number.h"
 #include "lcdtest/script_player.h"
-#include "library/codepage.h"
+#include "library/module_library.h"
 
 namespace cli {
 namespace {
@@ -29,19 +33,21 @@ constexpr const char* kTraceUsage =
     "\n"
     "  --base HEX       base address of the port (default 378)\n"
     "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
-    "  FILE             the script file, '-' for standard input\n"
+    "  FILE             the script file, '-' for standard input; read up to its first zero\n"
+    "                   byte, where a script ends, and at most 1 MiB before it\n"
     "\n"
     "On a script error the accesses made so far are printed, then the error; the exit status is 1.\n";
 
 constexpr const char* kPlayUsage =
-    "usage: lcdtool play FILE|-\n"
-    "       lcdtool play --module CATEGORY\\MODULE [--clear]\n"
+    "usage: lcdtool play [--port DEVICE] FILE|-\n"
+    "       lcdtool play [--port DEVICE] --module CATEGORY\\MODULE [--clear]\n"
     "\n"
     "Plays a test script on the parallel port found as the window finds it (see 'lcdtool port').\n"
     "Refuses when there is no port, no access to it, or the port does not answer the probe.\n"
     "\n"
     "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
     "  FILE             the script file, '-' for standard input\n"
+    "  --port DEVICE    the port's ppdev device, e.g. /dev/parport1 (default: the first port)\n"
     "  --proc DIR, --dev DIR\n"
     "                   where procfs and the devices are (default /proc and /dev; for testing)\n";
 
@@ -89,7 +95,7 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
       out.base = *base;
     } else if (const PortOption option = trace ? PortOption::kNone : ParsePortOption(args, i, out.system);
                option != PortOption::kNone) {
-      if (option == PortOption::kMissingValue) return UsageError(arg + " needs a directory", usage);
+      if (option != PortOption::kTaken) return UsageError(PortOptionError(option, args[i]), usage);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option '" + arg + "'", usage);
     } else if (out.file) {
@@ -103,17 +109,50 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
   return std::nullopt;
 }
 
+// Reads a script from fd up to its first zero byte, where every script ends, and at most
+// library::kMaxScriptBytes: /dev/zero is an empty script, an endless stream an error.
+std::vector<uint8_t> ReadScriptFrom(int fd, const std::string& shownName) {
+  std::vector<uint8_t> script;
+  std::vector<uint8_t> piece(65536);
+  for (;;) {
+    const ssize_t got = ::read(fd, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw CommandError("cannot read " + shownName + ": " + std::strerror(errno));
+    if (got == 0) return script;
+    const auto end = piece.begin() + got;
+    const auto zero = std::find(piece.begin(), end, uint8_t{0});
+    if (script.size() + static_cast<size_t>(zero - piece.begin()) > library::kMaxScriptBytes) {
+      throw CommandError(shownName + " is too large for a script: more than " +
+                         std::to_string(library::kMaxScriptBytes >> 20) + " MiB before its end");
+    }
+    script.insert(script.end(), piece.begin(), zero);
+    if (zero != end) return script;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadScriptFile(const std::string& file) {
+  if (file == "-") return ReadScriptFrom(STDIN_FILENO, "standard input");
+  const std::string shownName = "'" + file + "'";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw CommandError("cannot open " + shownName + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw CommandError("cannot read " + shownName + ": it is a folder, not a script");
+  }
+  return ReadScriptFrom(fd, shownName);
+}
+
+namespace {
+
 std::vector<uint8_t> ReadScript(const ScriptArgs& args) {
   if (args.module) return LoadModuleScript(*args.module, args.clear);
-  if (*args.file == "-") {
-    return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  }
-  std::ifstream file(*args.file, std::ios::binary);
-  if (!file) {
-    // Error texts travel in Windows-1251 up to the terminal's edge; the name came in UTF-8.
-    throw std::runtime_error("cannot open '" + library::Utf8ToCp1251(*args.file) + "': " + std::strerror(errno));
-  }
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ReadScriptFile(*args.file);
 }
 
 // The recording port, printing its accesses in batches as they come, so a long pause neither
@@ -130,11 +169,12 @@ class TracePort : public lcdtest::RecordingPort {
     return value;
   }
 
+  // Raises OutputError when the lines cannot be written, which stops the script.
   void Flush() {
     text_.clear();
     for (const lcdtest::PortEvent& event : Events()) lcdtest::AppendEventLine(event, text_);
-    std::fwrite(text_.data(), 1, text_.size(), stdout);
     ClearEvents();
+    WriteOut(text_);
   }
 
  private:
@@ -154,12 +194,16 @@ int RunTrace(const Args& args) {
   writer.BaseAddress = options.base;
   try {
     lcdtest::PlayTestScript(script, writer);
+  } catch (const OutputError&) {
+    throw;
   } catch (...) {
     port.Flush();  // the accesses made before the error, then the error itself
+    FinishOutput();
     throw;
   }
   port.Flush();
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  FinishOutput();
+  return 0;
 }
 
 int RunPlay(const Args& args) {
@@ -167,14 +211,12 @@ int RunPlay(const Args& args) {
   if (const std::optional<int> status = ParseScriptArgs(args, false, options)) return *status;
   const std::vector<uint8_t> script = ReadScript(options);
 
-  const PortCheck check = CheckPort(options.system);
-  if (const std::string problem = PortProblem(check); !problem.empty()) {
+  PortCheck check(std::move(options.system));
+  if (const std::string problem = check.Problem(); !problem.empty()) {
     PrintError(problem);
     return 1;
   }
-  lcdtest::PortWriter writer(*check.io);
-  writer.BaseAddress = check.base;
-  lcdtest::PlayTestScript(script, writer);
+  check.Session().Play(script);
   return 0;
 }
 

@@ -16,9 +16,15 @@ int RunPort(const Args& args);       // cmd_port.cpp
 int RunList(const Args& args);       // cmd_archive.cpp
 int RunExtract(const Args& args);    // cmd_archive.cpp
 int RunCatalogue(const Args& args);  // cmd_catalogue.cpp
+int RunShow(const Args& args);       // cmd_show.cpp
+int RunCheck(const Args& args);      // cmd_check.cpp
 
 // The script of module "CATEGORY\MODULE" (UTF-8) from ./data.zip: Cls.ini when clear, else Data.ini.
 std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp
+
+// A script file's bytes ('-': standard input), up to its first zero byte and at most
+// library::kMaxScriptBytes; a folder, an unreadable or an endless file raise CommandError.
+std::vector<uint8_t> ReadScriptFile(const std::string& file);  // cmd_script.cpp
 
 // Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251.
 void PrintError(std::string_view cp1251Message);

@@ -6,7 +6,7 @@
 
 #include "archive/case_tables.h"
 #include "cli/commands.h"
-#include "library/codepage.h"
+#include "cli/terminal.h"
 
 namespace {
 
@@ -17,12 +17,15 @@ constexpr const char* kUsage =
     "  trace [--base HEX] FILE|-            play a script against a recording port, print every access\n"
     "  trace [--base HEX] --module CAT\\MOD [--clear]\n"
     "                                       the same for a module's script in ./data.zip\n"
-    "  play FILE|-  |  play --module CAT\\MOD [--clear]\n"
+    "  play [--port DEVICE] FILE|-  |  play [--port DEVICE] --module CAT\\MOD [--clear]\n"
     "                                       play a script on the real parallel port\n"
-    "  port                                 find and probe the parallel port\n"
+    "  port [--port DEVICE]                 find and probe the parallel port (DEVICE: /dev/parportN)\n"
     "  list ARCHIVE [MASK]                  list the entries of an archive\n"
     "  extract ARCHIVE NAME                 write one entry's content to standard output\n"
     "  catalogue [ARCHIVE]                  print the module catalogue (default ./data.zip)\n"
+    "  show [OPTIONS] FILE|-  |  show [OPTIONS] --module CAT\\MOD [--clear]\n"
+    "                                       play a script into a virtual display, print the glass\n"
+    "  check [ARCHIVE]                      check every module of a library (default ./data.zip)\n"
     "\n"
     "Run 'lcdtool COMMAND --help' for a command's options.\n";
 
@@ -34,23 +37,15 @@ struct Command {
 constexpr Command kCommands[] = {
     {"trace", cli::RunTrace},     {"play", cli::RunPlay},       {"port", cli::RunPort},
     {"list", cli::RunList},       {"extract", cli::RunExtract}, {"catalogue", cli::RunCatalogue},
+    {"show", cli::RunShow},       {"check", cli::RunCheck},
 };
 
 }  // namespace
 
-namespace cli {
-
-void PrintError(std::string_view cp1251Message) {
-  std::fflush(stdout);
-  std::cerr << "lcdtool: " << library::Cp1251ToUtf8(cp1251Message) << '\n';
-}
-
-}  // namespace cli
-
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+    return argc < 2 ? 2 : cli::StatusAfterOutput(0);
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::fputs("lcdtool " LCDTEST_VERSION "\n", stdout);
@@ -62,9 +57,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], command.name) == 0) {
       cli::Args args(argv + 2, argv + argc);
       try {
-        return command.run(args);
+        return cli::StatusAfterOutput(command.run(args));
       } catch (const std::exception& e) {
-        cli::PrintError(e.what());
+        cli::ReportError(e);
         return 1;
       }
     }

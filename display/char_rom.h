@@ -9,6 +9,10 @@
 
 namespace display {
 
+namespace detail {
+struct RomTable;
+}
+
 enum class RomId { kA00, kA02, kCyrillic };
 
 // One character's dots: rows top to bottom, bits 4-0 of each byte are the columns left to right.
@@ -32,6 +36,11 @@ class CharRom {
   [[nodiscard]] std::optional<GlyphPattern> Pattern(uint8_t code, bool fiveByTen) const;
   // The Unicode character a code shows; nothing when the table has none for it.
   [[nodiscard]] std::optional<char32_t> ToUnicode(uint8_t code) const;
+
+ private:
+  CharRom(RomId id, const detail::RomTable& table);
+  RomId id_;
+  const detail::RomTable* table_;
 };
 
 // "A00", "A02", "RU" (case ignored); nothing for anything else.

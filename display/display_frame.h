@@ -12,7 +12,8 @@ struct DisplayFrame {
   int columns = 16;
   int rows = 2;
   // Row-major character codes of the visible cells, columns * rows of them, after the display
-  // shift; rows of a second controller (40x4 modules) follow those of the first.
+  // shift; rows of a second controller (40x4 modules) follow those of the first. A row that the
+  // controller's line mode does not drive (the second line in 1-line mode) holds spaces.
   std::vector<uint8_t> codes;
   bool displayOn = false;
   // Function set F: 5x10 dots (only in 1-line mode); otherwise 5x8.
@@ -22,9 +23,10 @@ struct DisplayFrame {
   int cursorColumn = -1;
   bool cursorOn = false;  // underline cursor (display on/off control C)
   bool blinkOn = false;   // blinking block (display on/off control B); the phase is the drawer's
-  // CGRAM as the controller holds it: 8 bytes per character for 5x8 (codes 0-7, mirrored at 8-15),
-  // 16 bytes per character of which 11 are used for 5x10 (codes 0-3, mirrored). Bits 4-0 of each
-  // byte are the dots, bit 4 the left column. A second controller's CGRAM follows at 64.
+  // CGRAM as the controller holds it, 64 bytes: 8 bytes per character for 5x8 (codes 0-7,
+  // mirrored at 8-15: code bits 2-0 pick the pattern); for 5x10, 16 bytes per character of which
+  // 11 are used, code bits 2-1 picking one of 4 (bits 3 and 0 ignored). Bits 4-0 of each byte are
+  // the dots, bit 4 the left column. A second controller's CGRAM follows at 64.
   std::vector<uint8_t> cgram;
 
   // The code shown at a visible cell.

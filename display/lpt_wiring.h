@@ -41,7 +41,9 @@ struct Wiring {
 [[nodiscard]] std::optional<Wiring> ParseWiring(std::string_view text, std::string& error);
 
 // The pin level (true: high) of a line driven by control bit `bit` for a control-register value.
+// A line that is not connected (bit -1) is low.
 [[nodiscard]] constexpr bool PinLevel(uint8_t control, int bit) {
+  if (bit < 0 || bit > 7) return false;
   const uint8_t mask = static_cast<uint8_t>(1u << bit);
   return ((control & mask) != 0) != ((kControlInverted & mask) != 0);
 }

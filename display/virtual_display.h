@@ -20,6 +20,10 @@ struct ModelOptions {
   Wiring wiring = DefaultWiring();
   uint16_t base = 0x378;        // the data register; control is base + 2
   int64_t busTimeNs = 1000;     // what every port access costs on the virtual clock
+  // The clock starts at power-up: the controller is in its internal reset for the first 10 ms and
+  // the first write must wait 15 ms. False: a controller that has been powered for long (a script
+  // such as Cls.ini played on its own), still in the state the internal reset left.
+  bool fromPowerUp = true;
 };
 
 // One finding of the timing and bus checks, tied to the script line that caused it.
@@ -39,10 +43,13 @@ class VirtualDisplay : public lcdtest::PortIo {
   void Out32(uint16_t port, uint8_t value) override;
   uint8_t Inp32(uint16_t port) override;
   void BeginLine(int line) override;
+  // Pauses cost bus time without being made one by one, so any pause takes constant time.
+  void DelayReads(uint16_t port, int64_t count) override;
   std::string_view Name() const override { return "model"; }
 
   // A new script run on the same glass: the controller keeps its state, the time since the last
-  // run counts as long enough for anything, and the history of the new run starts here.
+  // run counts as long enough for anything, and the history of the new run starts here. Not
+  // needed before the first run (called then, it also lets the power-up waits pass).
   void BeginRun();
 
   [[nodiscard]] DisplayFrame Frame() const;
@@ -50,7 +57,10 @@ class VirtualDisplay : public lcdtest::PortIo {
   [[nodiscard]] const std::vector<Warning>& Warnings() const;
 
   // History of the current run: the highest script line that made a bus cycle or a pause, and the
-  // glass as it was after a line (0: as the run found it).
+  // glass as it was after a line (0: as the run found it). The history keeps one 16-byte entry
+  // per falling edge of E and nothing for pauses or other reads, so it grows with the script's
+  // strobed writes and never with pause counts; the warnings of a run are capped (the first 200
+  // and a count of the rest).
   [[nodiscard]] int LastLine() const;
   [[nodiscard]] DisplayFrame FrameAfterLine(int line) const;
 

@@ -1,4 +1,4 @@
-// LinuxPortPlatform: parport0's base address as a full resource descriptor.
+// LinuxPortPlatform: a kernel port's base address as a full resource descriptor.
 //
 // Layout of the descriptor built (little-endian):
 //   offset  size  field
@@ -61,7 +61,7 @@ RegistryValueInfo LinuxPortPlatform::ReadRegistryValue(std::string_view keyPath,
   if (!EqualsIgnoringCase(keyPath, ParallelControllerKey(0)) || !EqualsIgnoringCase(valueName, kConfigurationData)) {
     return {};
   }
-  const std::optional<uint32_t> base = ReadParportBase(root_, "parport0");
+  const std::optional<uint32_t> base = ReadParportBase(root_, port_);
   if (!base) return {};
   const auto descriptor = PortRangeDescriptor(*base);
   if (descriptor.size() <= buffer.size()) std::memcpy(buffer.data(), descriptor.data(), descriptor.size());

@@ -24,6 +24,12 @@ class PortIo {
   // Called once per executed command line, so the per-access path stays untouched.
   virtual void BeginLine(int /*line*/) {}
 
+  // `count` reads of the port, their values discarded: a pause. Every backend that touches a
+  // port or records accesses makes each read; a model of the bus may count them at once instead.
+  virtual void DelayReads(uint16_t port, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) (void)Inp32(port);
+  }
+
   // Short name of the backend ("recording", "ppdev", "raw", "none").
   virtual std::string_view Name() const = 0;
 };

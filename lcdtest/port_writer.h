@@ -47,10 +47,11 @@ class PortWriter {
   // count + 1 reads of the delay port; nothing when count is negative.
   void PortDelay(int32_t count) {
     if (count < 0) return;
-    for (int64_t i = 0; i <= count; ++i) (void)io_.Inp32(kDelayPort);
+    io_.DelayReads(kDelayPort, int64_t{count} + 1);
   }
 
   PortIo& Io() { return io_; }
+  const PortIo& Io() const { return io_; }
 
  private:
   PortIo& io_;

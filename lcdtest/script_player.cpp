@@ -239,7 +239,10 @@ void PlayTestScript(std::span<const uint8_t> script, PortWriter& port) {
   std::string scratch;
   std::string_view head;
   std::string_view tail;
-  while (!reader.AtEnd()) {
+  PortIo& io = port.Io();
+  // The header took lines 1-9; each pass below takes exactly one line.
+  for (int line = 10; !reader.AtEnd(); ++line) {
+    io.BeginLine(line);
     // Text lines go out whole, blanks and all; what their comment cut would leave still starts
     // with "T" or "t", which names no further command.
     if (reader.Peek() == 'T') {

@@ -1,13 +1,12 @@
-// Windows-1251 <-> UTF-8, for the edges of the program (widgets, terminal).
+// Windows-1251 <-> UTF-8 for the layers above the archive reader, which needs it for paths.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "archive/codepage.h"
 
 namespace library {
 
-std::string Cp1251ToUtf8(std::string_view text);
-// Characters without a Windows-1251 form become "?".
-std::string Utf8ToCp1251(std::string_view text);
+using archive::Cp1251ToUtf8;
+using archive::Utf8ToCp1251;
+using archive::Utf8ToCp1251Exact;
 
 }  // namespace library

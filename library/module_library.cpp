@@ -2,7 +2,9 @@
 #include "library/module_library.h"
 
 #include <stdexcept>
+#include <string>
 
+#include "archive/archive_error.h"
 #include "archive/runtime_errors.h"
 
 namespace library {
@@ -30,6 +32,27 @@ bool SplitModuleFolder(const std::string& storedPath, ModuleFolder& folder) {
   folder.Category = storedPath.substr(0, first);
   folder.Module = storedPath.substr(first + 1, second - first - 1);
   return true;
+}
+
+// The uncompressed size the archive declares for the entry ExtractByName would take, 0 when
+// there is none (extraction then raises its own error).
+uint64_t DeclaredSize(archive::ArchiveReader& archiver, const std::string& entryName) {
+  // The same search as ExtractByName's: without recursion into folders.
+  struct RestoreRecurse {
+    bool& setting;
+    bool saved;
+    ~RestoreRecurse() { setting = saved; }
+  } restore{archiver.Options.Recurse, archiver.Options.Recurse};
+  archiver.Options.Recurse = false;
+  archive::ArchiveItem item;
+  if (!archiver.FindFirstEntry(entryName, item, archive::kAnyAttributes)) return 0;
+  return static_cast<uint64_t>(item.UncompressedSize);
+}
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 const char* ScriptName(ScriptKind kind) {
@@ -75,11 +98,7 @@ std::vector<uint8_t> ModuleLibrary::SelectModule(const std::string& category,
 }
 
 std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
-  archiver_.FileName = kArchiveName;
-  archiver_.Open(0);
-  archive::MemorySink sink;
-  archiver_.ExtractByName(modulePath_ + ScriptName(kind), sink);
-  std::vector<uint8_t> script = sink.TakeData();
+  std::vector<uint8_t> script = ExtractLimited(modulePath_ + ScriptName(kind), kMaxScriptBytes, "script");
   archiver_.Close();
   return script;
 }
@@ -92,15 +111,30 @@ std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& ca
 }
 
 std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName) {
-  archiver_.FileName = kArchiveName;
-  archiver_.Open(0);
-  archive::MemorySink sink;
-  archiver_.ExtractByName(entryName, sink);
-  std::vector<uint8_t> picture = sink.TakeData();
+  std::vector<uint8_t> picture = ExtractLimited(entryName, kMaxPictureBytes, "picture");
   CheckBitmap(picture);
   archiver_.Close();
   return picture;
 }
+
+std::vector<uint8_t> ModuleLibrary::ExtractLimited(const std::string& entryName, uint64_t limit, const char* what) {
+  archiver_.FileName = archiveName_;
+  archiver_.Open(0);
+  if (DeclaredSize(archiver_, entryName) > limit) throw EntryTooLarge(what, entryName, limit);
+  // Declared sizes are claims: the stream itself refuses to grow past the limit.
+  archive::MemorySink sink(static_cast<size_t>(limit));
+  try {
+    archiver_.ExtractByName(entryName, sink);
+  } catch (const archive::ArchiveError&) {
+    if (sink.Overflowed()) throw EntryTooLarge(what, entryName, limit);
+    throw;
+  }
+  if (sink.Overflowed()) throw EntryTooLarge(what, entryName, limit);
+  return sink.TakeData();
+}
+
+EntryTooLarge::EntryTooLarge(const std::string& what, const std::string& entryName, uint64_t limit)
+    : std::runtime_error("The " + what + " \"" + entryName + "\" is too large: more than " + SizeText(limit)) {}
 
 void CheckBitmap(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return;  // an empty picture, shown as nothing

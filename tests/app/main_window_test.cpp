@@ -24,7 +24,9 @@
 #include "app/windows_color.h"
 #include "archive/pkware_crypt.h"
 #include "lcdtest/linux_port_platform.h"
+#include "lcdtest/null_port.h"
 #include "lcdtest/recording_port.h"
+#include "tests/support/fake_parport.h"
 #include "tests/archive/support/zip_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -133,13 +135,26 @@ class WindowTest : public ::testing::Test {
     std::ofstream(QDir(dir).filePath("base-addr").toStdString()) << *base << "\t" << (*base + 0x400) << "\n";
   }
 
-  std::unique_ptr<TForm1> Start() {
-    platform = std::make_unique<lcdtest::LinuxPortPlatform>(QDir(Folder()).filePath("proc").toStdString());
+  // The services of a test: the fake /proc, the recording port, what the user's account looks like.
+  WindowServices Services() {
     WindowServices services;
-    services.platform = platform.get();
+    services.portOptions.procRoot = QDir(Folder()).filePath("proc").toStdString();
+    services.portOptions.inspectAccess = [this](const std::string& device) {
+      lcdtest::PortAccess facts = access;
+      facts.device = device;
+      return facts;
+    };
     services.openPort = [this](int32_t) { return std::make_unique<BorrowedPort>(port); };
     services.presenter = &presenter;
     services.opener = &opener;
+    return services;
+  }
+
+  std::unique_ptr<TForm1> Start() { return Start(Services()); }
+
+  std::unique_ptr<TForm1> Start(WindowServices services) {
+    platform = std::make_unique<lcdtest::LinuxPortPlatform>(services.portOptions.procRoot);
+    services.platform = platform.get();
     auto window = std::make_unique<TForm1>(services);
     window->show();
     return window;
@@ -166,6 +181,8 @@ class WindowTest : public ::testing::Test {
   test_support::ScopedWorkDir work;
   std::unique_ptr<lcdtest::PortPlatform> platform;
   lcdtest::RecordingPort port;
+  // A user of a Debian desktop who may use the port.
+  lcdtest::PortAccess access{"", true, true, "lp", "ann", true};
   FakePresenter presenter;
   FakeOpener opener;
 };
@@ -219,11 +236,27 @@ TEST_F(WindowTest, StartingWithoutDataZipShowsOneErrorAndSkipsThePortSteps) {
   EXPECT_TRUE(port.Events().empty());
 }
 
+TEST_F(WindowTest, AnArchiveInUseUnderACyrillicFolderIsReportedWithThePathAsWritten) {
+  const QString folder = QDir(Folder()).filePath(QString::fromUtf8("Рабочий стол"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  work.Write("Рабочий стол/data.zip", SampleLibrary().Build());
+  test_support::CurrentDirectory in(folder.toStdString());
+  archive::ArchiveReader otherProgram;  // holds the archive's lock as another program would
+  otherProgram.FileName = "data.zip";
+  otherProgram.Open(0);
+  SetPort(0x378);
+  auto window = Start();
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].text, "Cannot open file \"" + folder + "/data.zip\". It is in use by another program.");
+}
+
 TEST_F(WindowTest, StartUpFindsAndProbesThePort) {
-  const QString noAccess378 = QString::fromUtf8(
-      "    Ошибка: нет доступа к порту LPT (378h)\n\r\n\r"
-      "Возможно Вы загрузились с правами \"Пользователь\"\n\r"
-      "Перезагрузитесь с правами \"Администратор\".");
+  const QString noAccess378 = QString::fromUtf8("    Ошибка: нет доступа к порту LPT (378h)\n\r\n\r");
+  const QString forgetful = noAccess378 + QString::fromUtf8(
+      "Порт не сохраняет записанный байт: проверьте режим порта в BIOS (SPP или PS/2) и не удерживает ли линии "
+      "данных подключённое устройство.");
+  const QString busy = noAccess378 + QString::fromUtf8(
+      "Порт LPT занят другой программой (ждали 1 с): закройте её и запустите эту программу снова.");
   const struct {
     const char* name;
     std::optional<uint32_t> base;
@@ -235,8 +268,8 @@ TEST_F(WindowTest, StartUpFindsAndProbesThePort) {
       {"a port at 378h that reads back", 0x378, true, false, "378h", std::nullopt},
       {"a port at 3BCh that reads back", 0x3BC, true, false, "3BCh", std::nullopt},
       {"no port", std::nullopt, true, false, "000h", QString::fromUtf8("Не удалось обнаружить LPT порт.")},
-      {"a port that does not keep the byte", 0x378, false, false, "378h", noAccess378},
-      {"a port held by another program", 0x378, true, true, "378h", noAccess378},
+      {"a port that does not keep the byte", 0x378, false, false, "378h", forgetful},
+      {"a port held by another program", 0x378, true, true, "378h", busy},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,6 +297,71 @@ TEST_F(WindowTest, StartUpFindsAndProbesThePort) {
   }
 }
 
+// Without access the first line stays the program's own; what follows is right for Linux: the
+// device, its group, the ppdev module, and the one command that mends it.
+TEST_F(WindowTest, NoAccessAdviceNamesTheDeviceTheGroupAndTheCommand) {
+  const QString first = QString::fromUtf8("    Ошибка: нет доступа к порту LPT (378h)\n\r\n\r");
+  const QString how = QString::fromUtf8(
+      "Порт доступен через устройство /dev/parport0 модуля ядра ppdev; пользоваться им может группа lp.\n\r");
+  const struct {
+    const char* name;
+    lcdtest::PortAccess facts;
+    QString advice;
+  } cases[] = {
+      {"no ppdev module", {"", false, false, "", "ann", false},
+       QString::fromUtf8("Устройства нет: загрузите модуль командой «sudo modprobe ppdev».")},
+      {"not in the group", {"", true, false, "lp", "ann", false},
+       QString::fromUtf8("Пользователь ann не входит в группу lp: выполните «sudo usermod -aG lp ann» и войдите в "
+                         "систему заново.")},
+      {"in the group since this login", {"", true, false, "lp", "ann", true},
+       QString::fromUtf8("Пользователь ann уже входит в группу lp, но текущий сеанс ещё нет: выйдите из системы и "
+                         "войдите заново.")},
+  };
+  WriteLibrary(SampleLibrary());
+  SetPort(0x378);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    presenter.boxes.clear();
+    access = c.facts;
+    WindowServices services = Services();
+    services.portOptions.devDir = "/dev";
+    services.openPort = [](int32_t) { return std::make_unique<lcdtest::NullPort>(); };
+    auto window = Start(services);
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, first + how + c.advice);
+  }
+}
+
+// Another program holds parport0 and never lets go: the window still opens, with the busy message,
+// instead of hanging in its claim before it is ever shown.
+TEST_F(WindowTest, APortHeldByAnotherProgramIsReportedAfterTheClaimTimeout) {
+  WriteLibrary(SampleLibrary());
+  SetPort(0x378);
+  test_support::FakeParport parport;
+  test_support::FakePpdevDevice daemon(parport);
+  ASSERT_EQ(daemon.Ioctl(PPCLAIM, nullptr), 0);
+  WindowServices services = Services();
+  services.openPort = nullptr;  // the system's port, on the fake device
+  services.portOptions.devDir = QDir(Folder()).filePath("dev").toStdString();
+  services.portOptions.claimTimeout = std::chrono::milliseconds(50);
+  services.portOptions.openPpdev = [&](const std::string&) {
+    return std::make_unique<test_support::FakePpdevDevice>(parport);
+  };
+  auto window = Start(services);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].text,
+            QString::fromUtf8("    Ошибка: нет доступа к порту LPT (378h)\n\r\n\r"
+                              "Порт LPT занят другой программой (ждали 50 мс): закройте её и запустите эту "
+                              "программу снова."));
+
+  // A module's script then finds the port still held: the busy message, and the port is left alone.
+  Click(window->CategoryButtons1, {0, 0});
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  EXPECT_EQ(presenter.boxes[1].text, QString::fromUtf8("Порт LPT занят другой программой: тест не запущен."));
+  EXPECT_EQ(parport.Data(), 0);
+}
+
 TEST_F(WindowTest, ClickingAModuleShowsItsPictureHidesAboutAndMakesItCurrent) {
   auto window = StartWithSample();
   Click(window->CategoryButtons2, {0, kAboutButton});
@@ -286,18 +384,22 @@ TEST_F(WindowTest, PicturesThatCannotBeShownRaiseAndKeepThePreviousOne) {
     const char* name;
     std::string bytes;
     std::optional<QString> error;  // none: shown (an empty picture for no bytes)
+    std::optional<uint32_t> declaredSize = std::nullopt;  // what the archive claims instead
   } cases[] = {
       {"not a bitmap", "GIF89a, not a bitmap at all", QStringLiteral("Bitmap image is not valid.")},
       {"a bitmap header over garbage", "BM" + std::string(40, '\x7F'), QStringLiteral("Bitmap image is not valid.")},
       {"shorter than a bitmap file header", "BM\x36\x01\x02", QStringLiteral("Stream read error.")},
       {"no bytes", "", std::nullopt},
+      // A size cut to the loader's int would turn negative; the library refuses it first.
+      {"declaring more than the image loader takes", "BM" + std::string(40, '\x7F'),
+       QStringLiteral("The picture \"A\\Bad\\Bad.bmp\" is too large: more than 256 MiB."), 0x80000000u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     presenter.boxes.clear();
     ZipBuilder zip;
     zip.Add("A/Good/Good.bmp", Bitmap(Qt::red));
-    zip.Add("A/Bad/Bad.bmp", c.bytes);
+    zip.Add("A/Bad/Bad.bmp", c.bytes).uncompressedSize = c.declaredSize;
     WriteLibrary(zip);
     SetPort(0x378);
     auto window = Start();

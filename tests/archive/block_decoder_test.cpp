@@ -140,11 +140,57 @@ BlockFile EncryptedWithMatchingCheck() {
   return f;
 }
 
+// Text that compresses but not to nothing, longer than the pieces blocks are decoded in.
+const std::string kLongText = [] {
+  std::string text;
+  uint32_t x = 7;
+  while (text.size() < 150000) {
+    x = x * 1103515245 + 12345;
+    text += static_cast<char>('a' + (x >> 27) % 16);
+  }
+  return text;
+}();
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, BlockFormat,
     ::testing::Values(
         BlockCase{"stored blocks", Stored, "abcdefg", true},
         BlockCase{"zlib blocks", Compressed, "abcdefghij", true},
+        BlockCase{"a zlib block longer than the decoding pieces",
+                  [] {
+                    BlockFile f;
+                    f.blockSize = 100000;
+                    f.total = static_cast<uint32_t>(kLongText.size());
+                    f.count = 2;
+                    f.compressed = 1;
+                    f.blocks = {ZlibStream(kLongText.substr(0, 100000)), ZlibStream(kLongText.substr(100000))};
+                    return f;
+                  },
+                  kLongText, true},
+        BlockCase{"a stored block longer than the decoding pieces",
+                  [] {
+                    BlockFile f;
+                    f.blockSize = 100000;
+                    f.total = static_cast<uint32_t>(kLongText.size());
+                    f.count = 2;
+                    f.blocks = {test::ToBytes(kLongText.substr(0, 100000)), test::ToBytes(kLongText.substr(100000))};
+                    return f;
+                  },
+                  kLongText, true},
+        BlockCase{"bytes after a zlib stream belong to its block",
+                  [] {
+                    BlockFile f = Compressed();
+                    f.blocks[0].insert(f.blocks[0].end(), {0xDE, 0xAD, 0xBE});
+                    return f;
+                  },
+                  "abcdefghij", true},
+        BlockCase{"more bytes after a zlib stream than one piece are skipped too",
+                  [] {
+                    BlockFile f = Compressed();
+                    f.blocks[0].insert(f.blocks[0].end(), 70000, 0xEE);
+                    return f;
+                  },
+                  "abcdefghij", true},
         BlockCase{"no blocks for an empty entry", [] { return BlockFile{}; }, "", true},
         BlockCase{"no blocks for a non-empty entry", [] { return BlockFile{}; }, "abc", false},
         BlockCase{"a count far beyond the data",

@@ -33,5 +33,28 @@ TEST(MemorySink, WritesAtItsPositionOverwritingAndAppending) {
   }
 }
 
+TEST(MemorySink, RefusesAWriteThatWouldPassItsLimitAndRemembersIt) {
+  const struct {
+    size_t seek;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      {0, "abcd", true},    // up to the limit exactly
+      {4, "e", false},      // one byte past it
+      {2, "XY", true},      // overwriting within it
+      {3, "XY", false},     // overwriting across it
+      {9, "z", false},      // a seek far past it
+  };
+  for (const auto& c : cases) {
+    MemorySink sink(4);
+    sink.Write(B("...."));
+    ASSERT_FALSE(sink.Overflowed());
+    sink.Seek(c.seek);
+    EXPECT_EQ(sink.Write(B(c.bytes)), c.accepted ? c.bytes.size() : 0u) << c.seek << c.bytes;
+    EXPECT_EQ(sink.Overflowed(), !c.accepted) << c.seek << c.bytes;
+    EXPECT_EQ(sink.Data().size(), 4u) << "nothing of a refused write is kept";
+  }
+}
+
 }  // namespace
 }  // namespace archive

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "archive/runtime_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace archive {
@@ -53,6 +57,45 @@ TEST(FileSourceTest, ReadsMatchTheFileAcrossBufferBoundaries) {
     all.insert(all.end(), piece.begin(), piece.end());
   }
   EXPECT_TRUE(std::equal(all.begin(), all.end(), content.begin() + 60000));
+}
+
+// flock's answer is chosen per case through the lock seam: a file system cannot be picked here.
+int g_lockError = 0;
+int FailingLock(int, int) {
+  errno = g_lockError;
+  return -1;
+}
+
+TEST(FileSourceTest, OpensWithoutTheLockWhereTheFileSystemHasNoLocks) {
+  const test_support::TempDir dir;
+  const std::string path = dir.Write("share.zip", std::string_view("PK")).string();
+  const struct {
+    int error;
+    const char* refusal;  // nullptr: opened without the lock
+  } cases[] = {
+      {EOPNOTSUPP, nullptr},
+      {ENOLCK, nullptr},
+      {EINVAL, nullptr},
+      {EWOULDBLOCK, "It is in use by another program"},
+      {EIO, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    g_lockError = c.error;
+    std::string message;
+    std::unique_ptr<FileSource> source;
+    try {
+      source = FileSource::OpenLocked(path, FailingLock);
+    } catch (const FileOpenError& e) {
+      message = e.what();
+    }
+    if (c.refusal == nullptr) {
+      ASSERT_NE(source, nullptr) << message;
+      EXPECT_EQ(source->Size(), 2);
+    } else {
+      EXPECT_EQ(source, nullptr) << c.error;
+      EXPECT_EQ(message, "Cannot open file \"" + path + "\". " + c.refusal) << c.error;
+    }
+  }
 }
 
 }  // namespace

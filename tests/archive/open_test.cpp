@@ -1,8 +1,8 @@
 // Opening and closing the archive file: name checks, locking, states and the errors on the way.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -89,7 +89,9 @@ TEST_F(OpenTest, NameChecksFailBeforeAnythingIsClosed) {
       {"C:", false, 10, "Archiver: File name is blank. Specify appropriate file name - Native error: 00010"},
       {"data.zip", false, 12, "Archiver: File \"data.zip\" not found - Native error: 00012"},
       {"sub/none.zip", false, 12, "Archiver: File \"sub/none.zip\" not found - Native error: 00012"},
-      {".", false, 12, "Archiver: File \".\" not found - Native error: 00012"},
+      // The path arrives as the system spells it (UTF-8) and is shown in Windows-1251.
+      {"Рабочий стол/data.zip", false, 12,
+       "Archiver: File \"\xD0\xE0\xE1\xEE\xF7\xE8\xE9 \xF1\xF2\xEE\xEB/data.zip\" not found - Native error: 00012"},
       {"lib.zip", true, 28, "Archiver: In-memory archive can be created only - Native error: 00028"},
   };
   for (const auto& c : cases) {
@@ -132,7 +134,7 @@ TEST_F(OpenTest, ArchiveIsLockedAgainstOtherOpensUntilClosed) {
     second.Open(0);
     ADD_FAILURE() << "opened a locked archive";
   } catch (const FileOpenError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". " + std::strerror(EWOULDBLOCK));
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". It is in use by another program");
   }
   EXPECT_FALSE(second.IsOpen());
   EXPECT_EQ(second.ArchiveStream(), nullptr) << "a failed open of the file leaves the reader closed";
@@ -157,6 +159,36 @@ TEST_F(OpenTest, FileOpenErrorNamesTheFullPath) {
     message = e.what();
   }
   EXPECT_EQ(message.rfind("Cannot open file \"" + (dir_ / "locked.zip").string() + "\". ", 0), 0u) << message;
+}
+
+TEST_F(OpenTest, AFolderPipeOrDeviceNamedAsTheArchiveIsSaidToBeOne) {
+  fs::create_directories(dir_ / "Рабочий стол" / "data.zip");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.zip").c_str(), 0600), 0);
+  const std::string folder = "\xD0\xE0\xE1\xEE\xF7\xE8\xE9 \xF1\xF2\xEE\xEB";  // in Windows-1251
+  const struct {
+    std::string fileName;
+    std::string message;
+  } cases[] = {
+      {".", "Cannot open file \"" + dir_.string() + "/\". It is a folder, not an archive file"},
+      {"Рабочий стол/data.zip",
+       "Cannot open file \"" + dir_.string() + "/" + folder + "/data.zip\". It is a folder, not an archive file"},
+      // Opening a pipe for reading would wait for a writer: it must not.
+      {"pipe.zip", "Cannot open file \"" + dir_.string() + "/pipe.zip\". It is a pipe (FIFO), not an archive file"},
+      {"/dev/null", "Cannot open file \"/dev/null\". It is a device, not an archive file"},
+  };
+  test_support::CurrentDirectory in(dir_);
+  for (const auto& c : cases) {
+    ArchiveReader reader;
+    reader.FileName = c.fileName;
+    std::string message;
+    try {
+      reader.Open(0);
+    } catch (const FileOpenError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, c.message) << c.fileName;
+    EXPECT_FALSE(reader.IsOpen()) << c.fileName;
+  }
 }
 
 TEST_F(OpenTest, DestroyingAnOpenReaderReleasesTheFile) {

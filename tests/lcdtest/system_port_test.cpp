@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,17 @@ namespace {
 
 using test_support::TempDir;
 
-// A device whose claim succeeds or fails as told, recording the requests it gets.
+// A device that has a kernel port behind it (PPGETMODES answers) or not, recording the requests.
 class ScriptedDevice : public PpdevDevice {
  public:
-  ScriptedDevice(bool claimWorks, std::vector<unsigned long>& requests) : claimWorks_(claimWorks), requests_(requests) {}
+  ScriptedDevice(bool hasPort, std::vector<unsigned long>& requests) : hasPort_(hasPort), requests_(requests) {}
   int Ioctl(unsigned long request, void*) override {
     requests_.push_back(request);
-    return request == PPCLAIM && !claimWorks_ ? -1 : 0;
+    return request == PPGETMODES && !hasPort_ ? (errno = ENODEV, -1) : 0;
   }
 
  private:
-  bool claimWorks_;
+  bool hasPort_;
   std::vector<unsigned long>& requests_;
 };
 
@@ -41,7 +42,7 @@ struct Trees {
   }
 };
 
-TEST(OpenSystemPort, PicksPpdevWhenItsDeviceOpensAndClaimsAndGivesTheClaimBack) {
+TEST(OpenSystemPort, PicksPpdevWithoutClaimingWhenItsDeviceOpensAndHasAPortBehindIt) {
   Trees trees;
   trees.dev.Write("port", "");  // /dev/port would do too; ppdev comes first
   std::vector<unsigned long> requests;
@@ -54,30 +55,32 @@ TEST(OpenSystemPort, PicksPpdevWhenItsDeviceOpensAndClaimsAndGivesTheClaimBack) 
   const auto io = OpenSystemPort(0x378, options);
   EXPECT_EQ(io->Name(), "ppdev");
   EXPECT_EQ(opened, std::vector<std::string>{(trees.dev.path() / "parport0").string()});
-  EXPECT_EQ(requests, (std::vector<unsigned long>{PPCLAIM, PPRELEASE}));
+  EXPECT_EQ(requests, (std::vector<unsigned long>{PPGETMODES}));
 }
 
-TEST(OpenSystemPort, FallsBackToDevPortThenToNone) {
+TEST(OpenSystemPort, UsesDevPortOnlyWhenThereIsNoPpdevDeviceForThePort) {
   const struct {
     const char* name;
+    bool deviceNode;
     bool ppdevOpens;
-    bool claimWorks;
+    bool hasPort;
     bool devPort;
     const char* backend;
   } cases[] = {
-      {"a device that cannot be claimed gives way to /dev/port", true, false, true, "raw"},
-      {"no device gives way to /dev/port", false, false, true, "raw"},
-      {"neither gives none", false, false, false, "none"},
-      {"an unclaimable device and no /dev/port give none", true, false, false, "none"},
+      {"a device node that does not open keeps root off /dev/port", true, false, false, true, "none"},
+      {"a device without a kernel port behind it gives way to /dev/port", true, true, false, true, "raw"},
+      {"no device gives way to /dev/port", false, false, false, true, "raw"},
+      {"neither gives none", false, false, false, false, "none"},
   };
   for (const auto& c : cases) {
     Trees trees;
     if (c.devPort) trees.dev.Write("port", "");
+    if (c.deviceNode) trees.dev.Write("parport0", "");
     std::vector<unsigned long> requests;
     SystemPortOptions options = trees.Options();
     options.openPpdev = [&](const std::string&) -> std::unique_ptr<PpdevDevice> {
       if (!c.ppdevOpens) return nullptr;
-      return std::make_unique<ScriptedDevice>(c.claimWorks, requests);
+      return std::make_unique<ScriptedDevice>(c.hasPort, requests);
     };
     EXPECT_EQ(OpenSystemPort(0x378, options)->Name(), c.backend) << c.name;
   }
@@ -98,6 +101,9 @@ TEST(ParportDevicePath, ChoosesTheKernelPortWithThatBaseElseParportZero) {
   EXPECT_EQ(ParportDevicePath(0x378, options), (trees.dev.path() / "parport1").string());
   EXPECT_EQ(ParportDevicePath(0x3BC, options), (trees.dev.path() / "parport0").string());
   EXPECT_EQ(ParportDevicePath(0x278, options), (trees.dev.path() / "parport0").string());
+  SystemPortOptions chosen = options;
+  chosen.device = "/dev/parport3";
+  EXPECT_EQ(ParportDevicePath(0x378, chosen), "/dev/parport3") << "the user's choice wins";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 struct Case {
@@ -28,6 +31,19 @@ TEST(Codepage, UnmappableAndMalformedInputBecomesQuestionMarks) {
   EXPECT_EQ(library::Utf8ToCp1251("a\xC3"), "a?");             // truncated sequence
   EXPECT_EQ(library::Utf8ToCp1251("\xC3(x"), "?(x");           // bad continuation byte
   EXPECT_EQ(library::Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");    // the one unassigned byte
+}
+
+TEST(Codepage, ExactConversionRefusesWhatWouldBecomeQuestionMarks) {
+  const struct {
+    const char* utf8;
+    std::optional<std::string> cp1251;
+  } cases[] = {
+      {"Data.ini", "Data.ini"},
+      {"Ёлка?.bmp", "\xA8\xEB\xEA\xE0?.bmp"},  // a "?" of the user's own stays a wildcard
+      {"\xC3\xA9.txt", std::nullopt},                // é: Windows-1251 has none
+      {"a\xC3", std::nullopt},                        // truncated sequence
+  };
+  for (const auto& c : cases) EXPECT_EQ(library::Utf8ToCp1251Exact(c.utf8), c.cp1251) << c.utf8;
 }
 
 }  // namespace

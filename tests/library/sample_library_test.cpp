@@ -213,7 +213,7 @@ TEST(SampleScriptChecks, CatchBrokenVariantsOfAGoodScript) {
     const char* problem;  // part of the expected message
   };
   const Mutation mutations[] = {
-      {"P7D0 ", "P100 ", "needs 1520 us"},               // clear not waited for
+      {"P960 ", "P100 ", "needs 1520 us"},               // clear not waited for
       {"P4E20 ", "P1000 ", "power-up wait"},             // too short a power-up wait
       {"P1388 ", "P0F00 ", "needs 4100 us"},             // first reset function set too short
       {"28\n6\n", "8\n6\n", "needs 41 us"},              // DelayCount too small for text

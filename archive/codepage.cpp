@@ -1,10 +1,11 @@
 // Windows-1251 <-> UTF-8 conversion through the code page's table.
-#include "library/codepage.h"
+#include "archive/codepage.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
-namespace library {
+namespace archive {
 namespace {
 
 // Unicode code points of bytes 0x80..0xFF; U+FFFD marks the one unassigned byte (0x98).
@@ -45,27 +46,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-char ToCp1251(char32_t cp) {
-  if (cp < 0x80) return static_cast<char>(cp);
+// The Windows-1251 byte of a code point; false when the code page has none.
+bool ToCp1251(char32_t cp, char& out) {
+  if (cp < 0x80) {
+    out = static_cast<char>(cp);
+    return true;
+  }
   for (size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == cp && cp != 0xFFFD) return static_cast<char>(0x80 + i);
+    if (kHigh[i] == cp && cp != 0xFFFD) {
+      out = static_cast<char>(0x80 + i);
+      return true;
+    }
   }
-  return '?';
+  return false;
 }
 
-}  // namespace
-
-std::string Cp1251ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char ch : text) {
-    const auto b = static_cast<uint8_t>(ch);
-    AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kHigh[b - 0x80]});
-  }
-  return out;
-}
-
-std::string Utf8ToCp1251(std::string_view text) {
+// Converts text; characters without a Windows-1251 form (and broken UTF-8) become "?" and clear
+// exact.
+std::string Convert(std::string_view text, bool& exact) {
+  exact = true;
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -74,6 +73,7 @@ std::string Utf8ToCp1251(std::string_view text) {
     size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
     if (len == 0 || i + len > text.size()) {
       out += '?';
+      exact = false;
       ++i;
       continue;
     }
@@ -89,13 +89,40 @@ std::string Utf8ToCp1251(std::string_view text) {
     }
     if (!ok) {
       out += '?';
+      exact = false;
       ++i;
       continue;
     }
-    out += ToCp1251(cp);
+    char converted = '?';
+    if (!ToCp1251(cp, converted)) exact = false;
+    out += converted;
     i += len;
   }
   return out;
 }
 
-}  // namespace library
+}  // namespace
+
+std::string Cp1251ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    const auto b = static_cast<uint8_t>(ch);
+    AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kHigh[b - 0x80]});
+  }
+  return out;
+}
+
+std::string Utf8ToCp1251(std::string_view text) {
+  bool exact = true;
+  return Convert(text, exact);
+}
+
+std::optional<std::string> Utf8ToCp1251Exact(std::string_view text) {
+  bool exact = true;
+  std::string converted = Convert(text, exact);
+  if (!exact) return std::nullopt;
+  return converted;
+}
+
+}  // namespace archive

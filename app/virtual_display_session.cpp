@@ -1,0 +1,170 @@
+// The virtual display's state: the model is fed while a script plays; stepping, sizes and ROMs
+// only read it, or rebuild it from the scripts it was fed.
+#include "app/virtual_display_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lcdtest/port_writer.h"
+#include "lcdtest/script_player.h"
+
+namespace app {
+namespace {
+
+// The scripts kept for rebuilding the glass at another size. A module's runs are a few kilobytes
+// each; the bounds only keep a window left open for days from growing without end (the oldest
+// runs go first, after which a rebuilt glass may miss what they did).
+constexpr size_t kMaxKeptRuns = 256;
+constexpr size_t kMaxKeptBytes = 16u << 20;
+
+}  // namespace
+
+std::vector<std::string_view> SplitScriptLines(std::span<const uint8_t> script) {
+  std::vector<std::string_view> lines;
+  if (script.empty()) return lines;
+  const char* p = reinterpret_cast<const char*>(script.data());
+  const char* end = p + script.size();
+  if (const void* zero = std::memchr(p, 0, script.size())) end = static_cast<const char*>(zero);
+  while (p != end) {
+    const char* lineEnd = p;
+    while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+    lines.emplace_back(p, static_cast<size_t>(lineEnd - p));
+    if (lineEnd != end) lineEnd += (*lineEnd == '\r' && lineEnd + 1 != end && lineEnd[1] == '\n') ? 2 : 1;
+    p = lineEnd;
+  }
+  return lines;
+}
+
+// The run's way into the model, which may be rebuilt between runs; it notes whether the run
+// reached the model at all.
+class VirtualDisplaySession::Feed : public lcdtest::PortIo {
+ public:
+  explicit Feed(VirtualDisplaySession& session) : session_(session) {}
+  void Out32(uint16_t port, uint8_t value) override {
+    touched = true;
+    session_.model_->Out32(port, value);
+  }
+  uint8_t Inp32(uint16_t port) override {
+    touched = true;
+    return session_.model_->Inp32(port);
+  }
+  void BeginLine(int line) override { session_.model_->BeginLine(line); }
+  // Passed on whole: the model counts a pause at once, however long.
+  void DelayReads(uint16_t port, int64_t count) override {
+    if (count > 0) touched = true;
+    session_.model_->DelayReads(port, count);
+  }
+  std::string_view Name() const override { return session_.model_->Name(); }
+
+  bool touched = false;
+
+ private:
+  VirtualDisplaySession& session_;
+};
+
+VirtualDisplaySession::VirtualDisplaySession(uint16_t base) : base_(base), feed_(std::make_unique<Feed>(*this)) {
+  NewModel();
+}
+
+VirtualDisplaySession::~VirtualDisplaySession() = default;
+
+void VirtualDisplaySession::NewModel() {
+  display::ModelOptions options;
+  options.geometry = geometry_;
+  options.base = base_;
+  // The module on the bench has been powered for a while when a button is pressed, and either
+  // script may come first; the power-up waits of a library's Data.ini are lcdtool check's to judge.
+  options.fromPowerUp = false;
+  model_ = std::make_unique<display::VirtualDisplay>(options);
+}
+
+void VirtualDisplaySession::SelectModule(std::string_view moduleName) {
+  if (hasModule_ && moduleName == moduleName_) return;
+  hasModule_ = true;
+  moduleName_ = std::string(moduleName);
+  geometry_ = display::GeometryFromName(moduleName_);
+  runs_.clear();
+  lines_.clear();
+  hasRun_ = false;
+  portUsed_ = false;
+  currentLine_ = 0;
+  NewModel();
+}
+
+void VirtualDisplaySession::SetGeometry(display::Geometry geometry) {
+  if (geometry == geometry_) return;
+  geometry_ = geometry;
+  const bool atEnd = currentLine_ >= LineCount();
+  Replay();
+  currentLine_ = atEnd ? LineCount() : std::min(currentLine_, LineCount());
+}
+
+void VirtualDisplaySession::Replay() {
+  NewModel();
+  for (const Run& run : runs_) {
+    model_->BeginRun();
+    if (!run.reachedModel) continue;
+    lcdtest::PortWriter writer(*model_);
+    writer.BaseAddress = base_;
+    try {
+      lcdtest::PlayTestScript(run.script, writer);
+    } catch (const lcdtest::ScriptError&) {
+      // The run stopped here the first time too.
+    }
+  }
+}
+
+void VirtualDisplaySession::BeginRun(std::span<const uint8_t> script, bool portUsed) {
+  runs_.push_back(Run{{script.begin(), script.end()}, false});
+  TrimRuns();
+  // The script's bytes stay where they are while the run is kept: the views stay valid.
+  lines_ = SplitScriptLines(runs_.back().script);
+  hasRun_ = true;
+  portUsed_ = portUsed;
+  feed_->touched = false;
+  model_->BeginRun();
+}
+
+lcdtest::PortIo& VirtualDisplaySession::Input() { return *feed_; }
+
+void VirtualDisplaySession::EndRun() {
+  if (!runs_.empty()) runs_.back().reachedModel = feed_->touched;
+  currentLine_ = LineCount();
+}
+
+void VirtualDisplaySession::TrimRuns() {
+  size_t bytes = 0;
+  for (const Run& run : runs_) bytes += run.script.size();
+  size_t drop = 0;
+  while (runs_.size() - drop > 1 && (runs_.size() - drop > kMaxKeptRuns || bytes > kMaxKeptBytes)) {
+    bytes -= runs_[drop].script.size();
+    ++drop;
+  }
+  runs_.erase(runs_.begin(), runs_.begin() + static_cast<ptrdiff_t>(drop));
+}
+
+int VirtualDisplaySession::LineCount() const {
+  if (!hasRun_) return 0;
+  return std::max(static_cast<int>(lines_.size()), model_->LastLine());
+}
+
+bool VirtualDisplaySession::SetCurrentLine(int line) {
+  line = std::clamp(line, 0, LineCount());
+  if (line == currentLine_) return false;
+  currentLine_ = line;
+  return true;
+}
+
+std::string VirtualDisplaySession::LineText(int line) const {
+  if (line < 1 || line > static_cast<int>(lines_.size())) return {};
+  return std::string(lines_[static_cast<size_t>(line - 1)]);
+}
+
+const std::vector<display::Warning>& VirtualDisplaySession::Warnings() const { return model_->Warnings(); }
+
+display::DisplayFrame VirtualDisplaySession::ShownFrame() const {
+  if (!hasRun_ || currentLine_ >= model_->LastLine()) return model_->Frame();
+  return model_->FrameAfterLine(currentLine_);
+}
+
+}  // namespace app

@@ -1,0 +1,90 @@
+// lcdtool's checked output and its escaping of stored names.
+#include "cli/terminal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "library/codepage.h"
+#include "library/error_text.h"
+
+namespace cli {
+
+OutputError::OutputError(int error)
+    : CommandError(std::string("cannot write to standard output: ") + std::strerror(error)) {}
+
+void PrintError(std::string_view cp1251Message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "lcdtool: %s\n", library::Cp1251ToUtf8(cp1251Message).c_str());
+}
+
+void ReportError(const std::exception& error) {
+  if (dynamic_cast<const CommandError*>(&error) != nullptr) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "lcdtool: %s\n", error.what());
+    return;
+  }
+  PrintError(library::ErrorText(error));
+}
+
+void WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) throw OutputError(errno);
+}
+
+void FinishOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) throw OutputError(errno);
+}
+
+int StatusAfterOutput(int status) {
+  // Also after a failure or a finding: a status that is delivered without its output (check's
+  // list of problems, show's glass) would send the user looking for something that is not there.
+  try {
+    FinishOutput();
+  } catch (const OutputError& error) {
+    ReportError(error);
+    return 1;
+  }
+  return status;
+}
+
+std::string ShowName(std::string_view cp1251) {
+  std::string shown;
+  shown.reserve(cp1251.size());
+  for (const char c : cp1251) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return library::Cp1251ToUtf8(shown);
+}
+
+std::string NameArgument(std::string_view utf8) {
+  std::optional<std::string> name = library::Utf8ToCp1251Exact(utf8);
+  if (!name) {
+    throw CommandError("'" + std::string(utf8) +
+                       "' has a character that Windows-1251 lacks: no name in the archive can hold it");
+  }
+  return *name;
+}
+
+bool TakeOperands(const Args& args, Args& operands, std::string& unknown) {
+  bool optionsEnd = false;
+  for (const std::string& arg : args) {
+    if (!optionsEnd && arg == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+      unknown = arg;
+      return false;
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  return true;
+}
+
+}  // namespace cli

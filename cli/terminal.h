@@ -1,0 +1,55 @@
+// What lcdtool writes to the terminal and takes from its command line, checked and escaped.
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+
+namespace cli {
+
+// A failure whose message is UTF-8 already, because it quotes the command line or the system
+// (other errors carry Windows-1251 texts of the archive layer).
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A result that could not be delivered: "cannot write to standard output: <system error text>".
+// It ends the command with exit status 1, so that no lost output passes for success.
+class OutputError : public CommandError {
+ public:
+  explicit OutputError(int error);
+};
+
+// Prints "lcdtool: MESSAGE" on standard error for an error that ends a command, in UTF-8
+// whatever the error's code page, and "not enough memory" rather than the runtime's text.
+void ReportError(const std::exception& error);
+
+// Writes text to standard output; raises OutputError when it cannot.
+void WriteOut(std::string_view text);
+// Delivers what is buffered; raises OutputError when it cannot (a full disk shows only here).
+void FinishOutput();
+
+// A command's exit status once standard output is delivered: a command whose output was lost
+// fails (1, with the message) instead, whatever its own status.
+int StatusAfterOutput(int status);
+
+// A stored name or caption (Windows-1251) as the terminal shows it: UTF-8, with control
+// characters in caret notation (ESC as ^[, line feed as ^J, DEL as ^?), so that no name can
+// clear the screen, retitle the terminal or forge rows and columns of a listing.
+std::string ShowName(std::string_view cp1251);
+
+// A name from the command line (UTF-8) in Windows-1251, the code page of the archive's names.
+// Raises when a character has no Windows-1251 form: as "?" it would be a wildcard and match
+// other entries.
+std::string NameArgument(std::string_view utf8);
+
+// Splits the arguments of a command without options of its own into operands. "--" ends the
+// options; before it, anything that starts with "-" (but "-" itself) is an unknown option,
+// returned in unknown; a file or mask that starts with "-" goes after "--".
+[[nodiscard]] bool TakeOperands(const Args& args, Args& operands, std::string& unknown);
+
+}  // namespace cli

@@ -1,0 +1,69 @@
+// Module sizes from text: "20x4" given by the user or found in a module's name.
+#include "display/geometry.h"
+
+namespace display {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads an unsigned decimal of at most 3 digits at text[pos]; -1 when there is none or it is longer.
+int ReadNumber(std::string_view text, size_t& pos) {
+  const size_t start = pos;
+  int value = 0;
+  while (pos < text.size() && IsDigit(text[pos])) {
+    if (pos - start == 3) return -1;
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  return pos == start ? -1 : value;
+}
+
+// The length of the times sign at text[pos]: Latin x or X; Cyrillic х or Х in Windows-1251 (one
+// byte) or UTF-8 (two); the multiplication sign × in UTF-8. 0 when there is none.
+size_t TimesSignLength(std::string_view text, size_t pos) {
+  if (pos >= text.size()) return 0;
+  const auto c = static_cast<unsigned char>(text[pos]);
+  if (c == 'x' || c == 'X') return 1;
+  if (pos + 1 < text.size()) {
+    const auto d = static_cast<unsigned char>(text[pos + 1]);
+    if ((c == 0xD1 && d == 0x85) || (c == 0xD0 && d == 0xA5) || (c == 0xC3 && d == 0x97)) return 2;
+  }
+  if (c == 0xF5 || c == 0xD5) return 1;
+  return 0;
+}
+
+std::optional<Geometry> Checked(int columns, int rows) {
+  if (columns < 1 || columns > 80 || rows < 1 || rows > 4 || columns * rows > 160) return std::nullopt;
+  return Geometry{columns, rows};
+}
+
+}  // namespace
+
+std::optional<Geometry> ParseGeometry(std::string_view text) {
+  size_t pos = 0;
+  const int columns = ReadNumber(text, pos);
+  const size_t sign = TimesSignLength(text, pos);
+  if (columns < 0 || sign == 0) return std::nullopt;
+  pos += sign;
+  const int rows = ReadNumber(text, pos);
+  if (rows < 0 || pos != text.size()) return std::nullopt;
+  return Checked(columns, rows);
+}
+
+Geometry GeometryFromName(std::string_view moduleName) {
+  for (size_t start = 0; start < moduleName.size(); ++start) {
+    // A size starts a digit run: "116x2" is not 16x2.
+    if (!IsDigit(moduleName[start]) || (start > 0 && IsDigit(moduleName[start - 1]))) continue;
+    size_t pos = start;
+    const int columns = ReadNumber(moduleName, pos);
+    const size_t sign = TimesSignLength(moduleName, pos);
+    if (columns < 0 || sign == 0) continue;
+    pos += sign;
+    const int rows = ReadNumber(moduleName, pos);
+    if (rows < 0 || (pos < moduleName.size() && IsDigit(moduleName[pos]))) continue;
+    if (const auto geometry = Checked(columns, rows)) return *geometry;
+  }
+  return Geometry{};
+}
+
+}  // namespace display
