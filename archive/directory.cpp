@@ -6,7 +6,7 @@
 namespace archive {
 
 DirectoryEntry ArchiveDirectory::Entry(int32_t index) const {
-  if (index < 0 || index >= Count()) throw ArchiveError(2, nullptr);
+  if (index < 0 || index >= Count()) throw ArchiveError(kNativeEntryCopyIndex);
   return Entries[static_cast<size_t>(index)];
 }
 
@@ -26,7 +26,7 @@ std::vector<ExtraField> DirectoryEntry::ExtraFields() const {
 }
 
 DirectoryEntry& ArchiveDirectory::EntryRef(int32_t index) {
-  if (index < 0 || index >= Count()) throw ArchiveError(3, nullptr);
+  if (index < 0 || index >= Count()) throw ArchiveError(kNativeEntryRefIndex);
   return Entries[static_cast<size_t>(index)];
 }
 

@@ -201,7 +201,7 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
     } else if (fits && !storedInFile) {
       throw StreamReadError();
     } else {
-      throw ArchiveError(40, nullptr);
+      throw ArchiveError(kNativeNoZip64EndRecord);
     }
   }
   if (!directory.IsZip64 && end.TotalEntries == kZip64Marker16) {
@@ -212,7 +212,7 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
   const int64_t thisDisk =
       end.ThisDisk != kZip64Marker16 ? end.ThisDisk : (directory.IsZip64 ? int64_t{locator.TotalDisks} - 1 : 0);
   // A later volume of a multi-volume archive: those are not read here.
-  if (thisDisk > 0) throw ArchiveError(35, nullptr);
+  if (thisDisk > 0) throw ArchiveError(kNativeInvalidArchive);
 
   uint64_t count = end.TotalEntries;
   uint64_t directorySize = end.DirectorySize;

@@ -37,22 +37,22 @@ int64_t ToSigned(uint64_t value) {
 
 void ArchiveReader::ExtractByName(const std::string& entryName, ByteSink& stream) {
   EnsureOpen();
-  if (pendingUpdates_ != 0) throw ArchiveError(26, this);
+  if (pendingUpdates_ != 0) throw ArchiveError(kNativeUpdatePending, Name);
   progressEnabled_ = false;
   RestoreOnExit restoreRecurse(Options.Recurse);
   Options.Recurse = false;
   ArchiveItem item;
-  if (!FindFirstEntry(entryName, item, kAnyAttributes)) throw ArchiveError(15, {entryName}, this);
+  if (!FindFirstEntry(entryName, item, kAnyAttributes)) throw ArchiveError(kNativeEntryNotFound, {entryName}, Name);
   ExtractByIndex(item.SearchState.Index, stream);
 }
 
 void ArchiveReader::ExtractByIndex(int32_t index, ByteSink& stream) {
   EnsureOpen();
-  if (index < 0 || index >= directory_->Count()) throw ArchiveError(16, this);
+  if (index < 0 || index >= directory_->Count()) throw ArchiveError(kNativeExtractIndex, Name);
   const DirectoryEntry& entry = directory_->EntryRef(index);
   stream_->Seek(ToSigned(entry.LocalHeaderOffset64()));
   const bool ok = DecodeEntry(entry, *stream_, stream);
-  if (!ok && !cancel_ && !ExtractCorruptedFiles && !skipFile_) throw ArchiveError(8, this);
+  if (!ok && !cancel_ && !ExtractCorruptedFiles && !skipFile_) throw ArchiveError(kNativeEntryFailed, Name);
 }
 
 bool ArchiveReader::RequestPassword(const DirectoryEntry& entry) {
@@ -101,7 +101,7 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
       break;
     }
     case kMethodDeflate64:
-      throw ArchiveError(55, nullptr);
+      throw ArchiveError(kNativeDeflate64);
     default:
       if (entry.VersionNeeded > 10) {
         BlockDecodeParams params;

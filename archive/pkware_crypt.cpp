@@ -9,13 +9,6 @@
 
 namespace archive {
 
-std::string PasswordCaption(std::string_view storedName) {
-  std::string caption = "Password for \"";
-  caption.append(storedName);
-  caption += '"';
-  return caption;
-}
-
 PkwareKeys::PkwareKeys(std::string_view password) {
   for (char c : password) Update(static_cast<uint8_t>(c));
 }

@@ -173,7 +173,7 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
   };
 
   auto h = nextHeader(0);
-  if (!h) throw ArchiveError(35, nullptr);
+  if (!h) throw ArchiveError(kNativeInvalidArchive);
   // The scan goes on behind an accepted header's name and extra field: a signature inside them
   // belongs to that header. Names then never overlap, so entries and names together grow at most
   // linearly with the file, where overlapping 64 KiB names made a small file cost gigabytes.

@@ -10,7 +10,6 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
-#include "archive/pkware_crypt.h"
 #include "cli/commands.h"
 #include "cli/terminal.h"
 #include "library/codepage.h"
@@ -62,8 +61,8 @@ void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileN
 bool AskPasswordOnTerminal(const std::string& storedName, std::string& password) {
   if (isatty(STDIN_FILENO) == 0) return false;
   // The caption quotes the stored name: shown escaped, like every name on the terminal.
-  std::cerr << ShowName(archive::PasswordCaption(storedName)) << '\n'
-            << archive::kPasswordPrompt << std::flush;
+  std::cerr << "Password for \"" << ShowName(storedName) << "\"\n"
+            << "Enter password: " << std::flush;
   termios saved{};
   const bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (restore) {
