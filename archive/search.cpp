@@ -45,15 +45,16 @@ std::string_view MaskOf(const SearchState& state) {
 }
 
 // The folder parts of an entry and of the mask are equal, case ignored by the user's locale and
-// "\" taken as "/".
+// "\\" taken as "/". maskFolder is empty or ends with a separator or ":", so the entry's folder
+// is the same when its name starts with maskFolder and holds no separator or ":" after it.
 bool SameFolder(std::string_view storedName, std::string_view maskFolder, const CaseTables& tables) {
   const std::string_view name = WithoutTrailingSeparator(storedName);
-  if (FolderLength(name) != maskFolder.size()) return false;
+  if (name.size() < maskFolder.size()) return false;
   const auto fold = [&tables](char c) { return tables.Lower[static_cast<uint8_t>(c == '\\' ? '/' : c)]; };
   // From the end: names in one folder tree share their beginnings.
   for (size_t i = maskFolder.size(); i-- > 0;)
     if (fold(name[i]) != fold(maskFolder[i])) return false;
-  return true;
+  return FolderLength(name) == maskFolder.size();
 }
 
 // The whole name (either separator) against the mask, then its last component.
