@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace archive {
@@ -24,6 +26,15 @@ class ByteArena {
   // Keeps the first used bytes of the last Reserve; they stay valid until Clear.
   [[nodiscard]] std::span<const uint8_t> Commit(size_t used);
   [[nodiscard]] std::span<const uint8_t> Copy(std::span<const uint8_t> bytes);
+  // A value-initialised T that stays where it is until Clear; T must need no destructor.
+  template <class T>
+  [[nodiscard]] T* New() {
+    static_assert(std::is_trivially_destructible_v<T>);
+    uint8_t* room = Reserve(sizeof(T) + alignof(T));
+    const size_t pad = (alignof(T) - reinterpret_cast<uintptr_t>(room) % alignof(T)) % alignof(T);
+    (void)Commit(pad + sizeof(T));
+    return new (room + pad) T{};
+  }
   // Releases every block.
   void Clear() noexcept;
 

@@ -19,7 +19,7 @@ void ArchiveDirectory::ClearEntries() noexcept {
 
 std::vector<ExtraField> DirectoryEntry::ExtraFields() const {
   std::vector<ExtraField> fields;
-  ForEachExtraField(ExtraBytes, [&fields](uint16_t id, std::span<const uint8_t> data) {
+  ForEachExtraField(ExtraBytes(), [&fields](uint16_t id, std::span<const uint8_t> data) {
     fields.push_back(ExtraField{id, static_cast<uint16_t>(data.size()), {data.begin(), data.end()}});
   });
   return fields;

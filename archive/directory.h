@@ -45,6 +45,17 @@ void ForEachExtraField(std::span<const uint8_t> field, Visit visit) {
   }
 }
 
+// The parts of a record that most entries lack, kept apart so that the list of entries stays small
+// (its memory is most of what opening a large archive costs).
+struct EntryExtras {
+  std::string_view Comment;             // as stored, unconverted
+  std::span<const uint8_t> ExtraBytes;  // the whole extra field as stored
+  uint64_t Zip64UncompressedSize = 0;
+  uint64_t Zip64CompressedSize = 0;
+  uint64_t Zip64LocalHeaderOffset = 0;
+  uint32_t Zip64DiskNumberStart = 0;
+};
+
 // A central directory record. The fixed part holds the values exactly as stored, Zip64 markers
 // (0xFFFFFFFF, 0xFFFF) included: sizes and offsets are the archive's claims, not facts.
 struct DirectoryEntry {
@@ -72,25 +83,28 @@ struct DirectoryEntry {
 
   // The variable parts are kept by the directory (the name by its Names) and stay valid while it
   // holds its entries; an entry owns no memory of its own.
-  std::string_view StoredName;        // after OEM-to-ANSI conversion; separators as stored
-  std::string_view Comment;           // as stored, unconverted
-  std::span<const uint8_t> ExtraBytes;  // the whole extra field as stored
+  std::string_view StoredName;  // after OEM-to-ANSI conversion; separators as stored
+  EntryExtras* Extras = nullptr;  // none when the record has no comment, extra field or Zip64 value
 
+  std::string_view Comment() const { return Extras != nullptr ? Extras->Comment : std::string_view{}; }
+  std::span<const uint8_t> ExtraBytes() const {
+    return Extras != nullptr ? Extras->ExtraBytes : std::span<const uint8_t>{};
+  }
   // Meaningful only where the matching 32-bit field holds its marker; 0 otherwise.
-  uint64_t Zip64UncompressedSize = 0;
-  uint64_t Zip64CompressedSize = 0;
-  uint64_t Zip64LocalHeaderOffset = 0;
-  uint32_t Zip64DiskNumberStart = 0;
+  uint64_t Zip64UncompressedSize() const { return Extras != nullptr ? Extras->Zip64UncompressedSize : 0; }
+  uint64_t Zip64CompressedSize() const { return Extras != nullptr ? Extras->Zip64CompressedSize : 0; }
+  uint64_t Zip64LocalHeaderOffset() const { return Extras != nullptr ? Extras->Zip64LocalHeaderOffset : 0; }
+  uint32_t Zip64DiskNumberStart() const { return Extras != nullptr ? Extras->Zip64DiskNumberStart : 0; }
 
   // The values in force: the Zip64 one exactly where the 32-bit field holds the marker.
   uint64_t CompressedSize64() const {
-    return CompressedSize == kZip64Marker32 ? Zip64CompressedSize : CompressedSize;
+    return CompressedSize == kZip64Marker32 ? Zip64CompressedSize() : CompressedSize;
   }
   uint64_t UncompressedSize64() const {
-    return UncompressedSize == kZip64Marker32 ? Zip64UncompressedSize : UncompressedSize;
+    return UncompressedSize == kZip64Marker32 ? Zip64UncompressedSize() : UncompressedSize;
   }
   uint64_t LocalHeaderOffset64() const {
-    return LocalHeaderOffset == kZip64Marker32 ? Zip64LocalHeaderOffset : LocalHeaderOffset;
+    return LocalHeaderOffset == kZip64Marker32 ? Zip64LocalHeaderOffset() : LocalHeaderOffset;
   }
 
   // The extra field split into its sub-records.
@@ -121,6 +135,11 @@ class ArchiveDirectory {
 
   // Keeps a copy of bytes an entry refers to (its comment, its extra field) until ClearEntries.
   std::span<const uint8_t> Keep(std::span<const uint8_t> bytes) { return kept_.Copy(bytes); }
+  // The entry's extras for filling in, made empty when it has none yet.
+  EntryExtras& ExtrasOf(DirectoryEntry& entry) {
+    if (entry.Extras == nullptr) entry.Extras = kept_.New<EntryExtras>();
+    return *entry.Extras;
+  }
   // Releases the entries, their names and everything kept for them.
   void ClearEntries() noexcept;
 

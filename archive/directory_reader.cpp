@@ -72,16 +72,16 @@ class DirectoryWindow {
 };
 
 // Takes the Zip64 values an entry's extra field carries for the fields that hold their marker.
-void TakeZip64Values(DirectoryEntry& entry) {
+void TakeZip64Values(DirectoryEntry& entry, EntryExtras& extras) {
   entry.HasZip64 = false;
-  ForEachExtraField(entry.ExtraBytes, [&entry](uint16_t id, std::span<const uint8_t> data) {
+  ForEachExtraField(extras.ExtraBytes, [&entry, &extras](uint16_t id, std::span<const uint8_t> data) {
     if (id != kZip64ExtraId) return;
     LeReader r(data);
-    if (entry.UncompressedSize == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64UncompressedSize = r.U64();
-    if (entry.CompressedSize == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64CompressedSize = r.U64();
-    if (entry.LocalHeaderOffset == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64LocalHeaderOffset = r.U64();
+    if (entry.UncompressedSize == kZip64Marker32 && r.Remaining() >= 8) extras.Zip64UncompressedSize = r.U64();
+    if (entry.CompressedSize == kZip64Marker32 && r.Remaining() >= 8) extras.Zip64CompressedSize = r.U64();
+    if (entry.LocalHeaderOffset == kZip64Marker32 && r.Remaining() >= 8) extras.Zip64LocalHeaderOffset = r.U64();
     // Two bytes, not the four of the standard: the disk number is only ever 16 bits wide here.
-    if (entry.DiskNumberStart == kZip64Marker16 && r.Remaining() >= 2) entry.Zip64DiskNumberStart = r.U16();
+    if (entry.DiskNumberStart == kZip64Marker16 && r.Remaining() >= 2) extras.Zip64DiskNumberStart = r.U16();
     entry.HasZip64 = true;
   });
 }
@@ -119,14 +119,15 @@ bool ReadRecord(DirectoryWindow& window, ArchiveDirectory& directory, bool oemFi
   if (e.ExtraFieldLength > 0) {
     const uint8_t* extra = window.Take(e.ExtraFieldLength);
     if (extra == nullptr) return false;
-    e.ExtraBytes = directory.Keep({extra, e.ExtraFieldLength});
-    TakeZip64Values(e);
+    EntryExtras& extras = directory.ExtrasOf(e);
+    extras.ExtraBytes = directory.Keep({extra, e.ExtraFieldLength});
+    TakeZip64Values(e, extras);
   }
   if (e.FileCommentLength > 0) {
     const uint8_t* comment = window.Take(e.FileCommentLength);
     if (comment == nullptr) return false;
     const std::span<const uint8_t> kept = directory.Keep({comment, e.FileCommentLength});
-    e.Comment = {reinterpret_cast<const char*>(kept.data()), kept.size()};
+    directory.ExtrasOf(e).Comment = {reinterpret_cast<const char*>(kept.data()), kept.size()};
   }
   directory.Entries.push_back(e);
   return true;

@@ -147,7 +147,7 @@ void CorrectOffsets(ArchiveDirectory& directory) {
   for (DirectoryEntry& e : directory.Entries) {
     if ((e.ExternalFileAttributes & kDirectoryAttribute) != 0) continue;
     if (e.LocalHeaderOffset == kZip64Marker32)
-      e.Zip64LocalHeaderOffset += shift;
+      directory.ExtrasOf(e).Zip64LocalHeaderOffset += shift;
     else
       e.LocalHeaderOffset += static_cast<uint32_t>(shift);
   }

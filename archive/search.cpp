@@ -86,7 +86,7 @@ void FillItem(const DirectoryEntry& entry, ArchiveItem& item) {
   item.LastModFileTime = entry.LastModFileTime;
   item.CRC = entry.CRC;
   item.ExternalFileAttributes = entry.ExternalFileAttributes;
-  item.Comment.assign(entry.Comment);
+  item.Comment.assign(entry.Comment());
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ TEST(FixturesTest, RealToolArchivesOpenWithTheEntriesUnzipReports) {
       EXPECT_EQ(e.StoredName, x.name) << f.file << " entry " << i;
       EXPECT_EQ(e.CompressionMethod, x.method) << f.file << " " << x.name;
       EXPECT_EQ(e.CompressedSize, x.compressed) << f.file << " " << x.name;
-      const uint64_t size = e.UncompressedSize == 0xFFFFFFFF ? e.Zip64UncompressedSize : e.UncompressedSize;
+      const uint64_t size = e.UncompressedSize == 0xFFFFFFFF ? e.Zip64UncompressedSize() : e.UncompressedSize;
       EXPECT_EQ(size, x.uncompressed) << f.file << " " << x.name;
       EXPECT_EQ(e.CRC, x.crc) << f.file << " " << x.name;
-      EXPECT_TRUE(e.Comment.empty()) << f.file << " " << x.name;
+      EXPECT_TRUE(e.Comment().empty()) << f.file << " " << x.name;
     }
   }
 }
@@ -99,7 +99,7 @@ TEST(FixturesTest, ToolSpecificRecordsAreRecognised) {
   const DirectoryEntry& big = reader.Directory()->Entries[0];
   EXPECT_EQ(big.UncompressedSize, 0xFFFFFFFFu);
   EXPECT_TRUE(big.HasZip64);
-  EXPECT_EQ(big.Zip64UncompressedSize, 17u);
+  EXPECT_EQ(big.Zip64UncompressedSize(), 17u);
 
   reader.FileName = std::string(LCDTEST_TEST_DATA_DIR) + "/infozip_stream.zip";
   reader.Open(0);

@@ -90,7 +90,7 @@ TEST(RecoveryTest, Zip64OffsetsMoveWithThePrefixAndKeepTheirMarker) {
   EXPECT_EQ(d.PrefixLength, 300);
   EXPECT_EQ(d.Entries[0].LocalHeaderOffset, 300u);
   EXPECT_EQ(d.Entries[1].LocalHeaderOffset, 0xFFFFFFFFu);
-  EXPECT_EQ(d.Entries[1].Zip64LocalHeaderOffset, relative + 300);
+  EXPECT_EQ(d.Entries[1].Zip64LocalHeaderOffset(), relative + 300);
 }
 
 // Zip64 writers mark both local sizes and give them in the local Zip64 extra field, also where the
@@ -205,7 +205,7 @@ TEST(RecoveryTest, RebuiltEntriesTakeTheLocalHeaderValues) {
   EXPECT_EQ(e.ExtraFieldLength, 9);
   EXPECT_TRUE(e.ExtraFields().empty());
   EXPECT_EQ(e.FileCommentLength, 0);
-  EXPECT_TRUE(e.Comment.empty());
+  EXPECT_TRUE(e.Comment().empty());
   EXPECT_EQ(e.ExternalFileAttributes, 0x20u);
   EXPECT_EQ(e.LocalHeaderOffset, headers[0]);
 
