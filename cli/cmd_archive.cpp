@@ -108,13 +108,18 @@ int RunList(const Args& args) {
   archive::ArchiveReader reader;
   OpenLikeTheProgram(reader, operands[0]);
   archive::ArchiveItem item;
+  std::string path;  // reused from line to line
+  std::string line;
   for (bool more = reader.FindFirstEntry(mask, item, archive::kAnyAttributes); more; more = reader.FindNextEntry(item)) {
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", item.CRC);
     // Zip64 sizes are 64-bit unsigned values; the item holds them signed.
-    WriteOut(ShowName(item.StoredPath + item.FileName) + '\t' +
-             std::to_string(static_cast<uint64_t>(item.UncompressedSize)) + '\t' +
-             std::to_string(static_cast<uint64_t>(item.CompressedSize)) + '\t' + crc + '\n');
+    char fields[64];
+    std::snprintf(fields, sizeof fields, "\t%llu\t%llu\t%08x\n",
+                  static_cast<unsigned long long>(static_cast<uint64_t>(item.UncompressedSize)),
+                  static_cast<unsigned long long>(static_cast<uint64_t>(item.CompressedSize)), item.CRC);
+    path.assign(item.StoredPath).append(item.FileName);
+    line = ShowName(path);
+    line += fields;
+    WriteOut(line);
   }
   reader.Close();
   FinishOutput();
