@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -111,14 +112,19 @@ int RunList(const Args& args) {
   std::string path;  // reused from line to line
   std::string line;
   for (bool more = reader.FindFirstEntry(mask, item, archive::kAnyAttributes); more; more = reader.FindNextEntry(item)) {
-    // Zip64 sizes are 64-bit unsigned values; the item holds them signed.
-    char fields[64];
-    std::snprintf(fields, sizeof fields, "\t%llu\t%llu\t%08x\n",
-                  static_cast<unsigned long long>(static_cast<uint64_t>(item.UncompressedSize)),
-                  static_cast<unsigned long long>(static_cast<uint64_t>(item.CompressedSize)), item.CRC);
     path.assign(item.StoredPath).append(item.FileName);
     line = ShowName(path);
-    line += fields;
+    // Zip64 sizes are 64-bit unsigned values; the item holds them signed. The CRC is eight hex digits.
+    char fields[64];
+    char* p = fields;
+    *p++ = '\t';
+    p = std::to_chars(p, p + 20, static_cast<uint64_t>(item.UncompressedSize)).ptr;  // 20 digits at most
+    *p++ = '\t';
+    p = std::to_chars(p, p + 20, static_cast<uint64_t>(item.CompressedSize)).ptr;
+    *p++ = '\t';
+    for (int shift = 28; shift >= 0; shift -= 4) *p++ = "0123456789abcdef"[(item.CRC >> shift) & 0xF];
+    *p++ = '\n';
+    line.append(fields, p);
     WriteOut(line);
   }
   reader.Close();
