@@ -37,6 +37,11 @@ class ByteArena {
   }
   // Releases every block.
   void Clear() noexcept;
+  // Calls visit(bytes) with the committed bytes of each block, in the order they were committed.
+  template <class Visit>
+  void ForEachBlock(Visit visit) const {
+    for (const Block& block : blocks_) visit(std::span<const uint8_t>(block.bytes, block.used));
+  }
 
  private:
   // Blocks double from 4 KiB up to 1 MiB, so a small archive costs little and a large one few blocks.
@@ -46,10 +51,9 @@ class ByteArena {
   struct Block {
     uint8_t* bytes;
     size_t size;
+    size_t used;  // bytes committed
   };
   std::vector<Block> blocks_;
-  size_t used_ = 0;      // bytes committed in the last block
-  size_t capacity_ = 0;  // size of the last block
 };
 
 }  // namespace archive

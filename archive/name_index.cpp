@@ -45,18 +45,34 @@ std::string_view NameIndex::Append(std::string_view name) {
   });
 }
 
-std::string_view NameIndex::Enter(std::string_view kept) {
-  names_.push_back(kept);
+void NameIndex::Enter() {
+  ++count_;
   // Chains longer than five on average: drop the table; the next lookup builds a larger one.
-  if (bucketCount_ != 0 && names_.size() > 5 * static_cast<size_t>(bucketCount_)) {
+  if (bucketCount_ != 0 && count_ > 5 * bucketCount_) {
     bucketCount_ = 0;
     heads_.clear();
     next_.clear();
   }
-  return kept;
+}
+
+std::string_view NameIndex::Name(int32_t i) const {
+  if (names_.size() != static_cast<size_t>(count_)) {
+    names_.clear();
+    names_.reserve(static_cast<size_t>(count_));
+    arena_.ForEachBlock([this](std::span<const uint8_t> block) {
+      for (size_t at = 0; at + kLengthSize <= block.size();) {
+        uint32_t length = 0;
+        for (size_t k = 0; k < kLengthSize; ++k) length |= static_cast<uint32_t>(block[at + k]) << (8 * k);
+        names_.emplace_back(reinterpret_cast<const char*>(block.data()) + at + kLengthSize, length);
+        at += kLengthSize + length;
+      }
+    });
+  }
+  return names_[static_cast<size_t>(i)];
 }
 
 void NameIndex::Clear() noexcept {
+  count_ = 0;
   names_.clear();
   arena_.Clear();
   heads_.clear();

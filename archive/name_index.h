@@ -23,15 +23,19 @@ class NameIndex {
   // many it wrote. Saves the copy when a name is converted on its way in.
   template <class Fill>
   std::string_view AppendWith(size_t maxLength, Fill fill) {
-    char* room = reinterpret_cast<char*>(arena_.Reserve(maxLength));
-    const std::span<const uint8_t> kept = arena_.Commit(fill(room));
-    return Enter({reinterpret_cast<const char*>(kept.data()), kept.size()});
+    // Each name is kept behind its length, so the slots can be found again without a list of them.
+    uint8_t* room = arena_.Reserve(kLengthSize + maxLength);
+    const auto length = static_cast<uint32_t>(fill(reinterpret_cast<char*>(room + kLengthSize)));
+    for (size_t i = 0; i < kLengthSize; ++i) room[i] = static_cast<uint8_t>(length >> (8 * i));
+    const std::span<const uint8_t> kept = arena_.Commit(kLengthSize + length);
+    Enter();
+    return {reinterpret_cast<const char*>(kept.data()) + kLengthSize, length};
   }
   void Clear() noexcept;
 
-  int32_t Count() const { return static_cast<int32_t>(names_.size()); }
+  int32_t Count() const { return count_; }
   // The name of slot i as kept, and lower-cased by the user's locale.
-  std::string_view Name(int32_t i) const { return names_[static_cast<size_t>(i)]; }
+  std::string_view Name(int32_t i) const;
   std::string Slot(int32_t i) const;
   // Slot number of name (case ignored), the latest of equal names, or -1.
   int32_t Find(std::string_view name);
@@ -40,12 +44,16 @@ class NameIndex {
 
  private:
   static constexpr int32_t kInitialBuckets = 1000;
+  static constexpr size_t kLengthSize = 4;
 
-  std::string_view Enter(std::string_view kept);
+  void Enter();
   void EnterPendingSlots();
 
   ByteArena arena_;
-  std::vector<std::string_view> names_;
+  int32_t count_ = 0;
+  // Where each slot's name is, listed only when a name is asked for by number: an open that
+  // never looks a name up does not pay for the list.
+  mutable std::vector<std::string_view> names_;
   // The table is kept in step with the slots lazily: a slot is entered when the next Find needs it,
   // which gives the same chains as entering it on Append, without the cost when nobody looks up.
   int32_t bucketCount_ = kInitialBuckets;
