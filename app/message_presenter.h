@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace app {
@@ -18,6 +19,10 @@ class MessagePresenter {
   // A password query; false when the user cancels.
   [[nodiscard]] virtual bool AskPassword(const QString& title, const QString& prompt, QString& password) = 0;
 };
+
+// Makes a dialog owned by the owner's window and centred on it, also while that window is
+// not shown yet.
+void PrepareDialog(QDialog& dialog, QWidget* owner);
 
 // The real boxes, parented to the given window (null: none).
 class DialogPresenter : public MessagePresenter {
