@@ -187,6 +187,8 @@ TEST_F(BigListTest, PageKeysSelectAModuleAboutAPageAwayAndShowIt) {
 
 TEST_F(BigListTest, TheCategoryOfTheTopModuleIsPinnedOnceItsCaptionScrolledAway) {
   EXPECT_EQ(list.PinnedCategory(), -1);
+  const QPoint clear(list.viewport()->width() - 5, 5);  // right of the caption's text
+  const QColor captionColour = list.viewport()->grab().toImage().pixelColor(clear);
   const QRect first = list.Layout().ButtonRect(1, 10);
   list.verticalScrollBar()->setValue(first.top());
   EXPECT_EQ(list.PinnedCategory(), 1);
@@ -194,8 +196,7 @@ TEST_F(BigListTest, TheCategoryOfTheTopModuleIsPinnedOnceItsCaptionScrolledAway)
   const HitResult top = list.HitAt({100, 5});
   EXPECT_EQ(top.kind, HitResult::Kind::Caption);
   EXPECT_EQ(top.category, 1);
-  const QImage shot = list.viewport()->grab().toImage();
-  EXPECT_NE(shot.pixelColor(100, 5), shot.pixelColor(100, 30)) << "caption and button look alike";
+  EXPECT_EQ(list.viewport()->grab().toImage().pixelColor(clear), captionColour);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, {100, 5});
   EXPECT_TRUE(list.IsCollapsed(1));
 

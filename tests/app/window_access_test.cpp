@@ -224,6 +224,7 @@ TEST(MessageBoxPlacement, ABoxIsOwnedByAndCentredOnAWindowNotShownYet) {
   PrepareDialog(box, &owner);
   box.show();
   ASSERT_NE(box.windowHandle(), nullptr);
+  ASSERT_NE(owner.windowHandle(), nullptr);
   EXPECT_EQ(box.windowHandle()->transientParent(), owner.windowHandle());
   EXPECT_FALSE(owner.isVisible());
   const QPoint offset = box.geometry().center() - owner.geometry().center();
