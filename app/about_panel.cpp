@@ -15,7 +15,8 @@ LinkLabel::LinkLabel(const QString& text, int tag, QWidget* parent) : QLabel(tex
   setMouseTracking(true);
   if (tag_ != 0) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab only: a mouse click opens the link and leaves no focus frame behind.
+    setFocusPolicy(Qt::TabFocus);
   }
 }
 

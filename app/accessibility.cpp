@@ -78,7 +78,9 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
   }
 
   QAccessible::Role role() const override {
-    if (list_ && !list_->Look().selectOnNavigate) return ref_.IsCaption() ? QAccessible::Grouping : QAccessible::PushButton;
+    if (list_ && !list_->Look().selectOnNavigate) {
+      return ref_.IsCaption() ? QAccessible::Grouping : QAccessible::PushButton;
+    }
     return QAccessible::TreeItem;
   }
 

@@ -215,7 +215,7 @@ void CategoryButtons::paintEvent(QPaintEvent*) {
 }
 
 void CategoryButtons::PaintFocus(QPainter& painter, QRect rect) {
-  if (!hasFocus()) return;
+  if (!hasFocus() || !keyboardUsed_) return;
   painter.save();
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
@@ -328,6 +328,7 @@ void CategoryButtons::scrollContentsBy(int, int) {
 
 void CategoryButtons::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) keyboardUsed_ = true;
   if (!current_.IsValid() && !current_.IsCaption()) {
     // Focus alone selects nothing: the cursor starts on the selection or the first stop.
     SetCurrentItem(selected_.IsValid() ? selected_ : StopFrom(-1, 1));
@@ -459,6 +460,10 @@ void CategoryButtons::TypeAhead(const QString& text) {
 }
 
 void CategoryButtons::keyPressEvent(QKeyEvent* event) {
+  if (!keyboardUsed_) {
+    keyboardUsed_ = true;
+    viewport()->update();
+  }
   const int at = layout_.ItemIndex(current_.category, current_.button);
   const bool list = look_.selectOnNavigate;
   const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;

@@ -130,6 +130,9 @@ class CategoryButtons : public QAbstractScrollArea {
   QFont buttonFont_;
   QString search_;
   QElapsedTimer searchTimer_;
+  // The focus is marked once the keyboard is in use (a key pressed here or the focus tabbed
+  // in), as Windows does: a mouse user sees the list as designed.
+  bool keyboardUsed_ = false;
 };
 
 }  // namespace app

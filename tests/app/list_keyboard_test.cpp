@@ -228,7 +228,7 @@ TEST_F(BigListTest, ACutNameHasItsFullNameAsTooltipAndAWholeOneNone) {
   QToolTip::hideText();
 }
 
-TEST(ListFocusTest, TheFocusedItemIsMarkedOnlyWhileTheListHasTheFocus) {
+TEST(ListFocusTest, TheFocusedItemIsMarkedWhileTheListHasTheKeyboardFocus) {
   CategoryButtons list({}, {Qt::yellow, Qt::blue, true, true});
   list.resize(178, 328);
   list.SetCategories(Modules());
@@ -236,14 +236,33 @@ TEST(ListFocusTest, TheFocusedItemIsMarkedOnlyWhileTheListHasTheFocus) {
   QApplication::setActiveWindow(&list);
   list.SetCurrentItem({0, 1});
   list.clearFocus();
-  const QImage unfocused = list.viewport()->grab().toImage();
-  list.setFocus();
-  ASSERT_TRUE(list.hasFocus());
-  const QImage focused = list.viewport()->grab().toImage();
   const QRect button = list.ButtonRect({0, 1});
-  EXPECT_NE(focused.copy(button), unfocused.copy(button));
   const QRect other = list.ButtonRect({0, 2});
-  EXPECT_EQ(focused.copy(other), unfocused.copy(other));
+  const auto shot = [&](QRect rect) { return list.viewport()->grab().toImage().copy(rect); };
+  const QImage unfocused = shot(button);
+
+  // Focus that came with the window or a click shows the list as designed...
+  list.setFocus(Qt::ActiveWindowFocusReason);
+  ASSERT_TRUE(list.hasFocus());
+  EXPECT_EQ(shot(button), unfocused);
+  // ...until a key is pressed.
+  QTest::keyClick(&list, Qt::Key_Shift);
+  EXPECT_NE(shot(button), unfocused);
+  list.clearFocus();
+  EXPECT_EQ(shot(button), unfocused);
+
+  CategoryButtons tabbedInto({}, {Qt::yellow, Qt::blue, true, true});
+  tabbedInto.resize(178, 328);
+  tabbedInto.SetCategories(Modules());
+  tabbedInto.show();
+  QApplication::setActiveWindow(&tabbedInto);
+  tabbedInto.SetCurrentItem({0, 1});
+  tabbedInto.clearFocus();
+  const QImage before = tabbedInto.viewport()->grab().toImage();
+  tabbedInto.setFocus(Qt::TabFocusReason);
+  const QImage after = tabbedInto.viewport()->grab().toImage();
+  EXPECT_NE(after.copy(button), before.copy(button));
+  EXPECT_EQ(after.copy(other), before.copy(other));
 }
 
 QStringList Names(QAccessibleInterface* iface) {
