@@ -130,7 +130,6 @@ AboutPanel::AboutPanel(QWidget* parent) : QFrame(parent) {
   portAdr_->setGeometry(7, 257, 141, 13);
 
   SetFonts(WindowFont(13, true), WindowFont(11, true));
-  setAccessibleName(QString::fromUtf8("О программе"));
 }
 
 void AboutPanel::SetFonts(const QFont& labelFont, const QFont& portFont) {

@@ -50,6 +50,8 @@ class FittingLabel : public QLabel {
 };
 
 class AboutPanel : public QFrame {
+  Q_OBJECT
+
  public:
   static constexpr int kLabelCount = 14;
   inline static const QString kPortCaption = QString::fromUtf8("Адрес LPT порта : ");

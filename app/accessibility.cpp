@@ -236,6 +236,8 @@ class LinkAccessible : public QAccessibleWidget {
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* list = qobject_cast<CategoryButtons*>(object)) return new ListAccessible(list);
   if (auto* picture = qobject_cast<PictureBox*>(object)) return new PictureAccessible(picture);
+  // A panel inside the window; as a plain frame it would pass for a window of its own.
+  if (auto* panel = qobject_cast<AboutPanel*>(object)) return new QAccessibleWidget(panel, QAccessible::Pane);
   if (auto* label = qobject_cast<LinkLabel*>(object); label != nullptr && label->Tag() != 0) {
     return new LinkAccessible(label);
   }

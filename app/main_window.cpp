@@ -116,6 +116,7 @@ void TForm1::BuildControls() {
 
   About = new AboutPanel(this);
   About->setObjectName(QStringLiteral("About"));
+  About->setAccessibleName(QString::fromUtf8("О программе"));
   anchors_.Add(About, QRect(204, 9, 310, 283), kAnchorAll);
   About->hide();
   PortAdr = About->PortAdr();

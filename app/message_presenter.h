@@ -3,7 +3,6 @@
 
 #include <QString>
 
-class QDialog;
 class QWidget;
 
 namespace app {
@@ -20,11 +19,8 @@ class MessagePresenter {
   [[nodiscard]] virtual bool AskPassword(const QString& title, const QString& prompt, QString& password) = 0;
 };
 
-// Makes a dialog owned by the owner's window and centred on it, also while that window is
-// not shown yet.
-void PrepareDialog(QDialog& dialog, QWidget* owner);
-
-// The real boxes, parented to the given window (null: none).
+// The real boxes, parented to the given window (null: none): Qt makes them transient for it and
+// centres them on it, also before it is shown, so the window must stand where it will appear.
 class DialogPresenter : public MessagePresenter {
  public:
   explicit DialogPresenter(QWidget* parent = nullptr) : parent_(parent) {}

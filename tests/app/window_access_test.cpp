@@ -174,6 +174,7 @@ TEST_F(WindowAccessTest, ScreenReadersFindThePanelsByNameAndThePictureByItsModul
   auto window = Start(true);
   QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(window->Image1);
   EXPECT_EQ(picture->role(), QAccessible::Graphic);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window->About)->role(), QAccessible::Pane);
   EXPECT_FALSE(picture->text(QAccessible::Name).isEmpty());
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->CategoryButtons1);
   ASSERT_EQ(list->childCount(), 1);
@@ -217,11 +218,12 @@ TEST_F(WindowAccessTest, StartUpMessagesComeWhenTheWindowAlreadyStandsWhereItApp
   EXPECT_EQ(presenter.windowAtBox[0].center(), screen.center());
 }
 
-TEST(MessageBoxPlacement, ABoxIsOwnedByAndCentredOnAWindowNotShownYet) {
+// What the start-up messages rely on: a box of a window not shown yet is owned by it and
+// centred on where it stands.
+TEST(MessageBoxPlacement, ABoxOfAWindowNotShownYetIsOwnedByItAndCentredOnIt) {
   QWidget owner;
   owner.setGeometry(300, 200, 521, 334);
   QMessageBox box(QMessageBox::NoIcon, "Lcdtest", "A message", QMessageBox::Ok, &owner);
-  PrepareDialog(box, &owner);
   box.show();
   ASSERT_NE(box.windowHandle(), nullptr);
   ASSERT_NE(owner.windowHandle(), nullptr);
