@@ -89,6 +89,7 @@ std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& ca
   archiver_.FileName = kArchiveName;
   archiver_.Open(0);
   if (catalogue.empty() || catalogue.front().Buttons.empty()) {
+    archiver_.Close();
     throw std::runtime_error("List index out of bounds (0)");
   }
   return ExtractPicture(firstModulePath_ + catalogue.front().Buttons.front().Caption + ".bmp");
