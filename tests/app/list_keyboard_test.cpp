@@ -19,10 +19,10 @@ namespace {
 
 const QColor kSky(0xA6, 0xCA, 0xF0);
 
-// A (Alpha, Beta, Gamma), B (Delta, Echo), C (Foxtrot, Alpine).
+// A (Alpha, Beta, Gamma), B (Delta, Echo, Жёлтый), C (Foxtrot, Alpine).
 std::vector<ButtonCategory> Modules(bool bCollapsed = false) {
   return {{QStringLiteral("A"), kSky, false, {"Alpha", "Beta", "Gamma"}},
-          {QStringLiteral("B"), kSky, bCollapsed, {"Delta", "Echo"}},
+          {QStringLiteral("B"), kSky, bCollapsed, {"Delta", "Echo", QString::fromUtf8("Жёлтый")}},
           {QStringLiteral("C"), kSky, false, {"Foxtrot", "Alpine"}}};
 }
 
@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<KeyCase>{
         {"DownFromACaptionSelectsItsFirstModule", false, false, {0, -1}, {Qt::Key_Down}, {},
          {0, 0}, {0, 0}, {{0, 0}}, kAllOpen},
-        {"DownFromTheLastModuleStopsOnTheNextCaptionAndSelectsNothing", false, false, {0, 2}, {Qt::Key_Down}, {},
-         {1, -1}, kNone, {}, kAllOpen},
+        {"DownFromTheLastModuleStopsOnTheNextCaptionAndSelectsNothing", false, false, {1, 2}, {Qt::Key_Down}, {},
+         {2, -1}, kNone, {}, kAllOpen},
         {"UpFromAFirstModuleStopsOnItsCaption", false, false, {1, 0}, {Qt::Key_Up}, {}, {1, -1}, kNone, {},
          kAllOpen},
         {"DownSkipsTheModulesOfACollapsedCategory", false, true, {1, -1}, {Qt::Key_Down}, {}, {2, -1}, kNone, {},
@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
          kAllOpen},
         {"TypingANameInACollapsedCategoryExpandsIt", false, true, {0, 0}, {}, "e", {1, 1}, {1, 1}, {{1, 1}},
          kAllOpen},
+        {"ALetterFindsANameInAnyCaseAndAlphabet", false, false, {0, 0}, {}, QString::fromUtf8("жЁ"), {1, 2},
+         {1, 2}, {{1, 2}}, kAllOpen},
         {"ALetterNoNameStartsWithChangesNothing", false, false, {0, 1}, {}, "z", {0, 1}, kNone, {}, kAllOpen},
         {"RightInTheActionBarOnlyMovesTheFocus", true, false, {0, 0}, {Qt::Key_Right}, {}, {0, 1}, kNone, {}, {}},
         {"DownInTheActionBarPlaysNothing", true, false, {0, 0}, {Qt::Key_Down, Qt::Key_Down}, {}, {0, 2}, kNone, {},
@@ -311,7 +313,7 @@ TEST(ListAccessibilityTest, TheModuleListIsATreeOfNamedCategoriesAndSelectableMo
 
   tree->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_FALSE(list.IsCollapsed(1));
-  EXPECT_EQ(Names(tree->child(1)), QStringList({"Delta", "Echo"}));
+  EXPECT_EQ(Names(tree->child(1)), QStringList({"Delta", "Echo", QString::fromUtf8("Жёлтый")}));
 
   // The item under a point and the focused item.
   const QPoint gamma = list.viewport()->mapToGlobal(list.ButtonRect({0, 2}).center());
