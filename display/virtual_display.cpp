@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "display/hd44780.h"
@@ -45,7 +45,7 @@ constexpr int64_t kSecondResetWaitNs = 100000;
 constexpr size_t kMaxWarnings = 200;
 
 // How long a transfer keeps the controller busy, at an oscillator of `khz`.
-int64_t ExecutionNs(bool rs, uint8_t byte, int64_t khz) {
+constexpr int64_t ExecutionNs(bool rs, uint8_t byte, int64_t khz) {
   int64_t nominal;
   if (rs) {
     // tADD = 1.5 oscillator cycles, already in the clock of `khz`.
@@ -61,24 +61,52 @@ int64_t ExecutionNs(bool rs, uint8_t byte, int64_t khz) {
   return nominal * kNominalKhz / khz;
 }
 
+// The execution times above for both clocks, worked out once: every latched byte needs them.
+struct BusyTimes {
+  int64_t nominal;
+  int64_t strict;
+};
+constexpr BusyTimes BusyFor(bool rs, uint8_t byte) {
+  return {ExecutionNs(rs, byte, kNominalKhz), ExecutionNs(rs, byte, kSlowestKhz)};
+}
+constexpr BusyTimes kDataBusy = BusyFor(true, 0);
+constexpr BusyTimes kNoInstructionBusy = BusyFor(false, 0x00);
+constexpr BusyTimes kHomeBusy = BusyFor(false, 0x01);
+constexpr BusyTimes kInstructionBusy = BusyFor(false, 0x04);
+
+constexpr BusyTimes BusyOf(bool rs, uint8_t byte) {
+  if (rs) return kDataBusy;
+  return byte == 0 ? kNoInstructionBusy : byte <= 0x03 ? kHomeBusy : kInstructionBusy;
+}
+
+// Three significant digits in the unit that suits: "230 ns", "1.52 ms", "4.1 ms". to_chars with
+// a precision writes what printf's %.3g writes, without printf's cost.
 std::string Duration(int64_t ns) {
   char text[32];
+  char* const end = text + sizeof text;
+  std::to_chars_result made;
+  const char* unit;
   if (ns < 1000) {
-    std::snprintf(text, sizeof text, "%lld ns", static_cast<long long>(ns));
+    made = std::to_chars(text, end, ns);
+    unit = " ns";
   } else if (ns < 999500) {
-    std::snprintf(text, sizeof text, "%.3g \xC2\xB5s", static_cast<double>(ns) / 1e3);
+    made = std::to_chars(text, end, static_cast<double>(ns) / 1e3, std::chars_format::general, 3);
+    unit = " \xC2\xB5s";
   } else if (ns < 999500000) {
-    std::snprintf(text, sizeof text, "%.3g ms", static_cast<double>(ns) / 1e6);
+    made = std::to_chars(text, end, static_cast<double>(ns) / 1e6, std::chars_format::general, 3);
+    unit = " ms";
   } else {
-    std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(ns) / 1e9);
+    made = std::to_chars(text, end, static_cast<double>(ns) / 1e9, std::chars_format::general, 3);
+    unit = " s";
   }
-  return text;
+  std::string out(text, made.ptr);
+  out += unit;
+  return out;
 }
 
 std::string Hex(uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {'0', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
 }
 
 // "instruction 0x01 (clear display)" or "data byte 0x41 ('A')".
@@ -105,11 +133,11 @@ constexpr uint8_t kCycleIgnored = 0x08;  // the controller was busy and ignored 
 struct Chip {
   Hd44780 hd;
   bool e = false;
-  int64_t riseTime = kNever;
-  int64_t previousRise = kNever;
   bool readCycle = false;
   bool contended = false;  // the port drove the data lines during this read cycle
-  // The transfer that keeps the controller busy, and until when (nominal and slowest clock).
+  int64_t riseTime = kNever;
+  // The transfer that keeps the controller busy, and until when (nominal and slowest clock; the
+  // second is never the earlier).
   int64_t busyUntil = kNever;
   int64_t strictBusyUntil = kNever;
   int64_t runningSince = kNever;
@@ -117,35 +145,50 @@ struct Chip {
   bool runningRs = false;
   bool powerUpChecked = false;
   // Reset by instruction: instruction transfers with DB7-DB4 = 0011 that opened the run.
-  int transfersInRun = 0;
+  bool transferredInRun = false;
   int resetStep = 0;
   int64_t resetTime = kNever;
+  // Apart from riseTime on purpose: stored side by side, GCC joins the two stores into one
+  // vector store fed by a vector load that waits for the stores just made.
+  int64_t previousRise = kNever;
 };
+
+// Every port access goes through the functions below, so the few on the way of an ordinary
+// strobe are forced inline into the access itself; the rare ones (read cycles, power-up, the
+// text of a warning) stay out of the way.
+#define LCD_HOT [[gnu::always_inline]] inline
+#define LCD_COLD [[gnu::noinline, gnu::cold]]
 
 }  // namespace
 
 struct VirtualDisplay::State {
   ModelOptions options;
+  // Touched by every access.
   int64_t now = 0;
+  int64_t busTimeNs = 0;
   int line = 0;
   int lastLine = 0;
+  uint16_t dataPort = 0;
+  uint16_t controlPort = 0;
+  int16_t control = -1;  // the control register as last written; -1 before the first write
+  uint8_t data = 0;
+  // The display's lines as the port drives them (kPin* bits). Before the first control write RS
+  // and R/W count as low and the data lines as driven; E is low until a write raises it.
+  uint8_t pins = kPinDriven;
+  bool contention = false;
+  int64_t addressChanged = kNever;
+  int64_t dataChanged = kNever;
+  // Until when a latched byte falls into the internal reset of power-up.
+  int64_t internalResetUntil = kNever;
 
   Chip chips[2];
   Hd44780 runStart[2];
   bool secondChip = false;
 
-  // The port's side of the bus.
-  uint8_t control = 0;
-  bool controlKnown = false;
-  bool rs = false;
-  bool rw = false;
-  bool dataDriven = true;
-  uint8_t data = 0;
-  int64_t addressChanged = kNever;
-  int64_t dataChanged = kNever;
-  bool contention = false;
-
+  // The history is history[0, historySize): the vector is only its storage, kept from run to
+  // run, so that recording a cycle is a few stores.
   std::vector<Cycle> history;
+  size_t historySize = 0;
   std::vector<Warning> warnings;
   size_t droppedWarnings = 0;
   bool droppedAllStrict = true;
@@ -164,21 +207,28 @@ struct VirtualDisplay::State {
     }
   }
 
-  uint16_t DataPort() const { return options.base; }
-  uint16_t ControlPort() const { return static_cast<uint16_t>(options.base + 2); }
+  bool Rs() const { return (pins & kPinRs) != 0; }
+  bool Rw() const { return (pins & kPinRw) != 0; }
+  bool DataDriven() const { return (pins & kPinDriven) != 0; }
 
-  void Tick() { now = std::min(now + options.busTimeNs, kTimeLimit); }
+  void Tick() { now = std::min(now + busTimeNs, kTimeLimit); }
   void Touch() { lastLine = std::max(lastLine, line); }
 
   // Messages are made only for the warnings that are kept: a script that is wrong on every
   // line costs no more to model than a good one.
+  // Past the cap a warning is only counted, inline; the message is made out of the way.
   template <typename MakeMessage>
-  void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
+  LCD_HOT void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
     if (warnings.size() >= kMaxWarnings) {
       ++droppedWarnings;
       droppedAllStrict = droppedAllStrict && strictOnly;
       return;
     }
+    Keep(chip, makeMessage, strictOnly);
+  }
+
+  template <typename MakeMessage>
+  [[gnu::noinline]] void Keep(int chip, MakeMessage& makeMessage, bool strictOnly) {
     std::string message = makeMessage();
     if (secondChip && chip == 1) message = "second controller (E2): " + message;
     warnings.push_back({line, std::move(message), strictOnly});
@@ -194,58 +244,89 @@ struct VirtualDisplay::State {
     return warnings;
   }
 
-  void WriteControl(uint8_t value);
-  void RiseE(int index, bool addressChangedNow);
-  void FallE(int index);
-  void Latch(int index);
-  void CheckBusy(int index, Chip& chip, bool& ignored, const char* access);
-  void CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus);
+  LCD_HOT void Record(uint8_t value, uint8_t flags) {
+    if (historySize == history.size()) [[unlikely]] history.resize(std::max<size_t>(1024, 2 * historySize));
+    Cycle& cycle = history[historySize++];
+    cycle.time = now;
+    cycle.line = line;
+    cycle.value = value;
+    cycle.flags = flags;
+  }
+
+  LCD_HOT void WriteControl(uint8_t value);
+  LCD_COLD void AddressMovedWithE(uint8_t newPins);
+  LCD_COLD void CheckContention();
+  LCD_HOT void RiseE(int index, bool addressChangedNow);
+  LCD_HOT void FallE(int index);
+  LCD_COLD void EndRead(int index);
+  LCD_HOT void Latch(int index);
+  LCD_COLD bool FirstWrite(int index);
+  LCD_HOT void Run(Chip& chip, bool rs, uint8_t byte);
+  LCD_HOT bool Busy(int index, Chip& chip, const char* access);
+  LCD_HOT void CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus);
 };
 
 void VirtualDisplay::State::WriteControl(uint8_t value) {
-  // Scripts write the same control value twice in a row often (pairs that hold E low): no line moves.
-  if (controlKnown && value == control) return;
-  const uint8_t pins = pinsOf[value];
-  const bool newRs = (pins & kPinRs) != 0;
-  const bool newRw = (pins & kPinRw) != 0;
-  const bool newDriven = (pins & kPinDriven) != 0;
-  const bool newE[2] = {(pins & kPinE) != 0, (pins & kPinE2) != 0};
+  // Only a value other than the last one gets here; one that moves no line (a bit the wiring
+  // does not use) changes nothing but the register.
+  const bool known = control >= 0;
+  control = value;
+  const uint8_t newPins = pinsOf[value];
+  const uint8_t moved = newPins ^ pins;
+  if (known && moved == 0) return;
 
   // Before the first control write the lines are in no known state: take them as just set.
-  const bool addressChangedNow = !controlKnown || newRs != rs || newRw != rw;
-  if (controlKnown && addressChangedNow) {
-    for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-      if (!chips[i].e) continue;
-      const char* what = newRs != rs && newRw != rw ? "RS and R/W" : newRs != rs ? "RS" : "R/W";
-      Warn(i, [&] {
-        return std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
-               ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls";
-      });
-    }
-  }
-  if (controlKnown && newDriven != dataDriven) dataChanged = now;
-  control = value;
-  controlKnown = true;
-  rs = newRs;
-  rw = newRw;
-  dataDriven = newDriven;
+  const bool addressChangedNow = !known || (moved & (kPinRs | kPinRw)) != 0;
+  if (known && addressChangedNow && (chips[0].e || chips[1].e)) AddressMovedWithE(newPins);
+  if (known && (moved & kPinDriven)) dataChanged = now;
+  pins = newPins;
   if (addressChangedNow) addressChanged = now;
 
-  for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-    Chip& chip = chips[i];
-    if (!chip.e && newE[i]) {
-      chip.e = true;
-      RiseE(i, addressChangedNow);
-    } else if (chip.e && !newE[i]) {
-      chip.e = false;
-      FallE(i);
+  // pins held each controller's E as chip.e holds it, so `moved` has exactly the edges.
+  if (moved & kPinE) {
+    chips[0].e = (newPins & kPinE) != 0;
+    if (chips[0].e) {
+      RiseE(0, addressChangedNow);
+    } else {
+      FallE(0);
+    }
+  }
+  if (moved & kPinE2) {
+    chips[1].e = (newPins & kPinE2) != 0;
+    if (chips[1].e) {
+      RiseE(1, addressChangedNow);
+    } else {
+      FallE(1);
     }
   }
 
+  // Only a controller in a read cycle can drive the data lines against the port.
+  if (chips[0].readCycle || chips[1].readCycle) {
+    CheckContention();
+  } else {
+    contention = false;
+  }
+}
+
+void VirtualDisplay::State::AddressMovedWithE(uint8_t newPins) {
+  const bool rsMoved = ((newPins ^ pins) & kPinRs) != 0;
+  const bool rwMoved = ((newPins ^ pins) & kPinRw) != 0;
+  const bool newE[2] = {(newPins & kPinE) != 0, (newPins & kPinE2) != 0};
+  for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
+    if (!chips[i].e) continue;
+    const char* what = rsMoved && rwMoved ? "RS and R/W" : rsMoved ? "RS" : "R/W";
+    Warn(i, [&] {
+      return std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
+             ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls";
+    });
+  }
+}
+
+void VirtualDisplay::State::CheckContention() {
   // The port and a controller driving DB0-DB7 at once.
   bool clash = false;
   for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-    if (chips[i].e && chips[i].readCycle && dataDriven) chips[i].contended = clash = true;
+    if (chips[i].e && chips[i].readCycle && DataDriven()) chips[i].contended = clash = true;
   }
   if (clash && !contention) {
     Warn(0, [&] {
@@ -262,9 +343,9 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
   Chip& chip = chips[index];
   chip.previousRise = chip.riseTime;
   chip.riseTime = now;
-  chip.readCycle = rw;
+  chip.readCycle = Rw();
   chip.contended = false;
-  if (now - chip.previousRise < kMinECycle) {
+  if (now - chip.previousRise < kMinECycle) [[unlikely]] {
     const int64_t cycle = now - chip.previousRise;
     Warn(index, [&] {
       return std::string("E rose again " + Duration(cycle) +
@@ -272,12 +353,12 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
                          " (" + Duration(kMinECycle - cycle) + " short)");
     });
   }
-  if (addressChangedNow) {
+  if (addressChangedNow) [[unlikely]] {
     Warn(index, [&] {
       return std::string("RS or R/W changed in the same write that raised E: the data sheet needs them steady " +
                          Duration(kMinAddressSetup) + " before E rises, so set them with E low first");
     });
-  } else if (now - addressChanged < kMinAddressSetup) {
+  } else if (now - addressChanged < kMinAddressSetup) [[unlikely]] {
     const int64_t setup = now - addressChanged;
     Warn(index, [&] {
       return std::string("E rose " + Duration(setup) + " after RS or R/W changed; the data sheet needs " +
@@ -289,36 +370,17 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
 void VirtualDisplay::State::FallE(int index) {
   Chip& chip = chips[index];
   const int64_t pulse = now - chip.riseTime;
-  if (pulse < kMinEPulse) {
+  if (pulse < kMinEPulse) [[unlikely]] {
     Warn(index, [&] {
       return std::string("E was high for only " + Duration(pulse) + "; the data sheet needs at least " +
                          Duration(kMinEPulse) + " (" + Duration(kMinEPulse - pulse) + " short)");
     });
   }
-  if (chip.readCycle) {
-    if (!rw) return;  // R/W changed while E was high: already reported, nothing latched
-    if (chip.contended) return;  // reported as contention; what such a read does is not modelled
-    bool ignored = false;
-    if (rs) CheckBusy(index, chip, ignored, "read");
-    if (ignored) {
-      history.push_back(
-          {now, line, 0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored | (index ? kCycleSecond : 0))});
-      return;
-    }
-    const Hd44780::Transfer transfer = chip.hd.EndRead(rs);
-    history.push_back(
-        {now, line, 0, static_cast<uint8_t>(kCycleRead | (rs ? kCycleRs : 0) | (index ? kCycleSecond : 0))});
-    if (transfer.complete && rs) {
-      chip.busyUntil = now + ExecutionNs(true, 0, kNominalKhz);
-      chip.strictBusyUntil = now + ExecutionNs(true, 0, kSlowestKhz);
-      chip.runningSince = now;
-      chip.runningRs = true;
-      chip.runningByte = transfer.byte;
-    }
-    return;
+  if (chip.readCycle) [[unlikely]] {
+    return EndRead(index);
   }
-  if (rw) return;  // R/W rose while E was high: already reported
-  if (!dataDriven) {
+  if (Rw()) return;  // R/W rose while E was high: already reported
+  if (!DataDriven()) [[unlikely]] {
     Warn(index, [&] {
       return std::string(
           "E fell while the port's data lines were switched to input (C5 set): the controller latched "
@@ -327,7 +389,7 @@ void VirtualDisplay::State::FallE(int index) {
     return;
   }
   const int64_t setup = now - dataChanged;
-  if (setup < kMinDataSetup) {
+  if (setup < kMinDataSetup) [[unlikely]] {
     Warn(index, [&] {
       return std::string("the data lines changed " + Duration(setup) +
                          " before E fell; the data sheet needs them steady " + Duration(kMinDataSetup) + " before (" +
@@ -337,7 +399,32 @@ void VirtualDisplay::State::FallE(int index) {
   Latch(index);
 }
 
-void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored, const char* access) {
+void VirtualDisplay::State::EndRead(int index) {
+  Chip& chip = chips[index];
+  const bool rs = Rs();
+  if (!Rw()) return;  // R/W changed while E was high: already reported, nothing latched
+  if (chip.contended) return;  // reported as contention; what such a read does is not modelled
+  if (rs && now < chip.strictBusyUntil && Busy(index, chip, "read")) {
+    Record(0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored | (index ? kCycleSecond : 0)));
+    return;
+  }
+  const Hd44780::Transfer transfer = chip.hd.EndRead(rs);
+  Record(0, static_cast<uint8_t>(kCycleRead | (rs ? kCycleRs : 0) | (index ? kCycleSecond : 0)));
+  if (transfer.complete && rs) Run(chip, true, transfer.byte);
+}
+
+void VirtualDisplay::State::Run(Chip& chip, bool rs, uint8_t byte) {
+  const BusyTimes busy = BusyOf(rs, byte);
+  chip.busyUntil = now + busy.nominal;
+  chip.strictBusyUntil = now + busy.strict;
+  chip.runningSince = now;
+  chip.runningRs = rs;
+  chip.runningByte = byte;
+}
+
+// Called only while the controller may still be busy (before strictBusyUntil); true when it
+// ignores the access.
+bool VirtualDisplay::State::Busy(int index, Chip& chip, const char* access) {
   const int64_t since = now - chip.runningSince;
   if (now < chip.busyUntil) {
     Warn(index, [&] {
@@ -345,18 +432,18 @@ void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored, cons
                          Duration(since) + " after it, the controller needs " +
                          Duration(chip.busyUntil - chip.runningSince) + "; it was ignored");
     });
-    ignored = true;
-  } else if (now < chip.strictBusyUntil) {
-    Warn(
-        index,
-        [&] {
-          return std::string(Describe(chip.runningRs, chip.runningByte) +
-                             " may still be running on a controller at the slowest clock the " +
-                             "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) +
-                             " after it, it needs " + Duration(chip.strictBusyUntil - chip.runningSince) + " there");
-        },
-        true);
+    return true;
   }
+  Warn(
+      index,
+      [&] {
+        return std::string(Describe(chip.runningRs, chip.runningByte) +
+                           " may still be running on a controller at the slowest clock the " +
+                           "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) +
+                           " after it, it needs " + Duration(chip.strictBusyUntil - chip.runningSince) + " there");
+      },
+      true);
+  return false;
 }
 
 void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus) {
@@ -364,9 +451,9 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
   // reset by instruction; it brings the controller to 8 bits from any state, 4-bit halfway
   // included, only when the waits between them are kept. Later function sets need only 37 us.
   const bool resetTransfer = !rsLine && (bus & 0xF0) == 0x30;
-  if (chip.transfersInRun == 0) {
+  if (!chip.transferredInRun) {
     chip.resetStep = resetTransfer ? 1 : 0;
-  } else if (chip.resetStep > 0 && chip.resetStep < 3 && resetTransfer) {
+  } else if (chip.resetStep > 0 && chip.resetStep < 3 && resetTransfer) [[unlikely]] {
     const int64_t waited = now - chip.resetTime;
     const int64_t needed = chip.resetStep == 1 ? kFirstResetWaitNs : kSecondResetWaitNs;
     if (waited <= needed) {
@@ -381,58 +468,64 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
     chip.resetStep = 0;
   }
   chip.resetTime = now;
-  ++chip.transfersInRun;
+  chip.transferredInRun = true;
+}
+
+// The first byte a controller latches after power-up; true when it came so early that the
+// controller, still resetting itself, ignored it.
+bool VirtualDisplay::State::FirstWrite(int index) {
+  chips[index].powerUpChecked = true;
+  if (now > kPowerUpWaitNs) return false;
+  const bool resetting = now < kInternalResetNs;
+  Warn(index, [&] {
+    return std::string("the first write came " + Duration(now) + " after power-up; the data sheet needs more than " +
+                       Duration(kPowerUpWaitNs) + " (" + Duration(kPowerUpWaitNs - now) + " short)" +
+                       (resetting ? "; the controller was still resetting itself and ignored it" : ""));
+  });
+  return resetting;
 }
 
 void VirtualDisplay::State::Latch(int index) {
   Chip& chip = chips[index];
+  const bool rs = Rs();
   bool ignored = false;
-  if (!chip.powerUpChecked) {
-    chip.powerUpChecked = true;
-    if (now <= kPowerUpWaitNs) {
-      const bool resetting = now < kInternalResetNs;
-      Warn(index, [&] {
-        return std::string("the first write came " + Duration(now) +
-                           " after power-up; the data sheet needs more than " + Duration(kPowerUpWaitNs) + " (" +
-                           Duration(kPowerUpWaitNs - now) + " short)" +
-                           (resetting ? "; the controller was still resetting itself and ignored it" : ""));
-      });
-      ignored = resetting;
-    }
-  } else if (now < kInternalResetNs && options.fromPowerUp) {
+  if (!chip.powerUpChecked) [[unlikely]] {
+    ignored = FirstWrite(index);
+  } else if (now < internalResetUntil) [[unlikely]] {
     ignored = true;  // still in the internal reset, already reported
   }
-  if (!ignored) CheckBusy(index, chip, ignored, "write");
+  if (!ignored && now < chip.strictBusyUntil) ignored = Busy(index, chip, "write");
   CheckResetSequence(index, chip, rs, data);
   const uint8_t flags = static_cast<uint8_t>((rs ? kCycleRs : 0) | (index ? kCycleSecond : 0));
   if (ignored) {
-    history.push_back({now, line, data, static_cast<uint8_t>(flags | kCycleIgnored)});
+    Record(data, static_cast<uint8_t>(flags | kCycleIgnored));
     return;
   }
-  history.push_back({now, line, data, flags});
+  Record(data, flags);
   const Hd44780::Transfer transfer = chip.hd.Write(rs, data);
   if (!transfer.complete) return;
-  if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) {
+  if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) [[unlikely]] {
     Warn(index, [&] {
       return std::string("set DDRAM address " + Hex(transfer.byte & 0x7F) + ": no such address in " +
                          (chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)") +
                          ", so the characters written there are lost");
     });
   }
-  chip.busyUntil = now + ExecutionNs(rs, transfer.byte, kNominalKhz);
-  chip.strictBusyUntil = now + ExecutionNs(rs, transfer.byte, kSlowestKhz);
-  chip.runningSince = now;
-  chip.runningRs = rs;
-  chip.runningByte = transfer.byte;
+  Run(chip, rs, transfer.byte);
 }
 
 VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.options = options;
   s.options.busTimeNs = std::clamp<int64_t>(s.options.busTimeNs, 0, 1000000000);
+  s.busTimeNs = s.options.busTimeNs;
+  s.dataPort = s.options.base;
+  s.controlPort = static_cast<uint16_t>(s.options.base + 2);
   s.secondChip = s.options.wiring.e2 >= 0;
   s.MapPins();
-  if (!s.options.fromPowerUp) {
+  if (s.options.fromPowerUp) {
+    s.internalResetUntil = kInternalResetNs;
+  } else {
     for (Chip& chip : s.chips) chip.powerUpChecked = true;
   }
 }
@@ -443,10 +536,11 @@ void VirtualDisplay::Out32(uint16_t port, uint8_t value) {
   State& s = *state_;
   s.Tick();
   s.Touch();
-  if (port == s.ControlPort()) {
-    s.WriteControl(value);
-  } else if (port == s.DataPort()) {
-    if (value != s.data && s.dataDriven) s.dataChanged = s.now;
+  if (port == s.controlPort) {
+    // Scripts write the same control value twice in a row often (pairs that hold E low): no line moves.
+    if (value != s.control) s.WriteControl(value);
+  } else if (port == s.dataPort) {
+    if (value != s.data && s.DataDriven()) s.dataChanged = s.now;
     s.data = value;
   }
 }
@@ -455,13 +549,13 @@ uint8_t VirtualDisplay::Inp32(uint16_t port) {
   State& s = *state_;
   s.Tick();
   s.Touch();
-  if (port == s.ControlPort()) return s.controlKnown ? s.control : 0xFF;
-  if (port != s.DataPort()) return 0xFF;
-  if (s.dataDriven) return s.data;
+  if (port == s.controlPort) return s.control >= 0 ? static_cast<uint8_t>(s.control) : 0xFF;
+  if (port != s.dataPort) return 0xFF;
+  if (s.DataDriven()) return s.data;
   // Data lines switched to input: what a controller in a read cycle drives, else an open bus.
   for (int i = 0; i < (s.secondChip ? 2 : 1); ++i) {
     const Chip& chip = s.chips[i];
-    if (chip.e && chip.readCycle && s.rw) return chip.hd.ReadOutput(s.rs, s.now < chip.busyUntil);
+    if (chip.e && chip.readCycle && s.Rw()) return chip.hd.ReadOutput(s.Rs(), s.now < chip.busyUntil);
   }
   return 0xFF;
 }
@@ -469,13 +563,13 @@ uint8_t VirtualDisplay::Inp32(uint16_t port) {
 void VirtualDisplay::DelayReads(uint16_t port, int64_t count) {
   State& s = *state_;
   if (count <= 0) return;
-  if (port == s.DataPort() || port == s.ControlPort()) {
+  if (port == s.dataPort || port == s.controlPort) {
     // Reads of the display's own registers can matter one by one; they are rare.
     for (int64_t i = 0; i < count; ++i) (void)Inp32(port);
     return;
   }
   s.Touch();
-  const int64_t step = s.options.busTimeNs;
+  const int64_t step = s.busTimeNs;
   if (step > 0 && count > (kTimeLimit - s.now) / step) {
     s.now = kTimeLimit;
   } else {
@@ -496,7 +590,7 @@ void VirtualDisplay::BeginRun() {
     chip.busyUntil = kNever;
     chip.strictBusyUntil = kNever;
     chip.powerUpChecked = true;
-    chip.transfersInRun = 0;
+    chip.transferredInRun = false;
     chip.resetStep = 0;
     s.runStart[i] = chip.hd;
   }
@@ -504,7 +598,7 @@ void VirtualDisplay::BeginRun() {
   s.dataChanged = kNever;
   s.line = 0;
   s.lastLine = 0;
-  s.history.clear();
+  s.historySize = 0;
   s.warnings.clear();
   s.droppedWarnings = 0;
   s.droppedAllStrict = true;
@@ -566,7 +660,8 @@ DisplayFrame VirtualDisplay::Frame() const {
 DisplayFrame VirtualDisplay::FrameAfterLine(int line) const {
   const State& s = *state_;
   Hd44780 chips[2] = {s.runStart[0], s.runStart[1]};
-  for (const Cycle& cycle : s.history) {
+  for (size_t i = 0; i < s.historySize; ++i) {
+    const Cycle& cycle = s.history[i];
     if (cycle.line > line) continue;
     if (cycle.flags & kCycleIgnored) continue;
     Hd44780& chip = chips[(cycle.flags & kCycleSecond) ? 1 : 0];
