@@ -79,42 +79,109 @@ constexpr BusyTimes BusyOf(bool rs, uint8_t byte) {
   return byte == 0 ? kNoInstructionBusy : byte <= 0x03 ? kHomeBusy : kInstructionBusy;
 }
 
-// Three significant digits in the unit that suits: "230 ns", "1.52 ms", "4.1 ms". to_chars with
-// a precision writes what printf's %.3g writes, without printf's cost.
-std::string Duration(int64_t ns) {
+// Writes ns as the messages show durations: three significant digits in the unit that suits,
+// "230 ns", "1.52 ms", "4.1 ms", exactly as printf's %.3g would write ns / unit.
+void AppendDuration(std::string& out, int64_t ns) {
   char text[32];
   char* const end = text + sizeof text;
-  std::to_chars_result made;
-  const char* unit;
   if (ns < 1000) {
-    made = std::to_chars(text, end, ns);
-    unit = " ns";
-  } else if (ns < 999500) {
-    made = std::to_chars(text, end, static_cast<double>(ns) / 1e3, std::chars_format::general, 3);
-    unit = " \xC2\xB5s";
-  } else if (ns < 999500000) {
-    made = std::to_chars(text, end, static_cast<double>(ns) / 1e6, std::chars_format::general, 3);
-    unit = " ms";
-  } else {
-    made = std::to_chars(text, end, static_cast<double>(ns) / 1e9, std::chars_format::general, 3);
-    unit = " s";
+    out.append(text, std::to_chars(text, end, ns).ptr);
+    out += " ns";
+    return;
   }
-  std::string out(text, made.ptr);
+  std::string_view unit = " s";
+  int unitDigits = 9;
+  if (ns < 999500) {
+    unit = " \xC2\xB5s";
+    unitDigits = 3;
+  } else if (ns < 999500000) {
+    unit = " ms";
+    unitDigits = 6;
+  }
+  // Rounding ns itself to three digits gives printf's digits except at an exact tie, where the
+  // binary value of ns / unit decides, and past 10^15 ns, where that value is too coarse for the
+  // argument; those, and texts that need an exponent, go through to_chars.
+  constexpr int64_t kExactBelow = 1000000000000000;
+  if (ns < kExactBelow) {
+    int digits = 4;
+    int64_t scale = 10;  // 10^(digits - 3)
+    while (digits < 16 && ns >= scale * 1000) {
+      ++digits;
+      scale *= 10;
+    }
+    int64_t kept = ns / scale;
+    const int64_t rest = ns % scale;
+    int whole = digits - unitDigits;  // digits before the point
+    if (2 * rest != scale) {
+      if (2 * rest > scale) ++kept;
+      if (kept == 1000) {
+        kept = 100;
+        ++whole;
+      }
+      if (whole >= 1 && whole <= 3) {
+        const char three[3] = {static_cast<char>('0' + kept / 100), static_cast<char>('0' + kept / 10 % 10),
+                               static_cast<char>('0' + kept % 10)};
+        int fraction = 3 - whole;
+        while (fraction > 0 && three[whole + fraction - 1] == '0') --fraction;
+        out.append(three, static_cast<size_t>(whole));
+        if (fraction > 0) {
+          out += '.';
+          out.append(three + whole, static_cast<size_t>(fraction));
+        }
+        out += unit;
+        return;
+      }
+    }
+  }
+  const double scaled = static_cast<double>(ns) / (unitDigits == 3 ? 1e3 : unitDigits == 6 ? 1e6 : 1e9);
+  out.append(text, std::to_chars(text, end, scaled, std::chars_format::general, 3).ptr);
   out += unit;
-  return out;
 }
 
-std::string Hex(uint8_t byte) {
+// Pieces of a message besides plain text.
+struct Ns {  // a duration
+  int64_t ns;
+};
+struct HexByte {  // "0x41"
+  unsigned byte;
+};
+struct TransferText {  // "instruction 0x01 (clear display)" or "data byte 0x41 ('A')"
+  bool rs;
+  uint8_t byte;
+};
+
+void Append(std::string& out, std::string_view text) { out += text; }
+void Append(std::string& out, Ns duration) { AppendDuration(out, duration.ns); }
+void Append(std::string& out, HexByte hex) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  return {'0', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+  const char text[4] = {'0', 'x', kDigits[(hex.byte >> 4) & 0x0F], kDigits[hex.byte & 0x0F]};
+  out.append(text, sizeof text);
+}
+void Append(std::string& out, TransferText transfer) {
+  if (!transfer.rs) {
+    out += "instruction ";
+    Append(out, HexByte{transfer.byte});
+    out += " (";
+    out += Hd44780::InstructionName(transfer.byte);
+    out += ')';
+    return;
+  }
+  out += "data byte ";
+  Append(out, HexByte{transfer.byte});
+  if (transfer.byte >= 0x20 && transfer.byte < 0x7F) {
+    out += " ('";
+    out += static_cast<char>(transfer.byte);
+    out += "')";
+  }
 }
 
-// "instruction 0x01 (clear display)" or "data byte 0x41 ('A')".
-std::string Describe(bool rs, uint8_t byte) {
-  if (!rs) return "instruction " + Hex(byte) + " (" + Hd44780::InstructionName(byte) + ")";
-  std::string text = "data byte " + Hex(byte);
-  if (byte >= 0x20 && byte < 0x7F) text += std::string(" ('") + static_cast<char>(byte) + "')";
-  return text;
+// A warning's text, built in one buffer.
+template <typename... Pieces>
+std::string Message(const Pieces&... pieces) {
+  std::string out;
+  out.reserve(256);
+  (Append(out, pieces), ...);
+  return out;
 }
 
 // One bus cycle as history keeps it: the transfer latched when E fell.
@@ -253,7 +320,9 @@ struct VirtualDisplay::State {
     cycle.flags = flags;
   }
 
-  LCD_HOT void WriteControl(uint8_t value);
+  // Not inlined into Out32, so that a data write or a repeated control value (most accesses)
+  // costs no register saving for the edge work they do not do.
+  [[gnu::noinline]] void WriteControl(uint8_t value);
   LCD_COLD void AddressMovedWithE(uint8_t newPins);
   LCD_COLD void CheckContention();
   LCD_HOT void RiseE(int index, bool addressChangedNow);
@@ -316,8 +385,8 @@ void VirtualDisplay::State::AddressMovedWithE(uint8_t newPins) {
     if (!chips[i].e) continue;
     const char* what = rsMoved && rwMoved ? "RS and R/W" : rsMoved ? "RS" : "R/W";
     Warn(i, [&] {
-      return std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
-             ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls";
+      return Message(what, " changed while E was high", newE[i] ? "" : " (in the write that lowered it)",
+                     ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls");
     });
   }
 }
@@ -348,21 +417,20 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
   if (now - chip.previousRise < kMinECycle) [[unlikely]] {
     const int64_t cycle = now - chip.previousRise;
     Warn(index, [&] {
-      return std::string("E rose again " + Duration(cycle) +
-                         " after it last rose; the data sheet needs an E cycle of at least " + Duration(kMinECycle) +
-                         " (" + Duration(kMinECycle - cycle) + " short)");
+      return Message("E rose again ", Ns{cycle}, " after it last rose; the data sheet needs an E cycle of at least ",
+                     Ns{kMinECycle}, " (", Ns{kMinECycle - cycle}, " short)");
     });
   }
   if (addressChangedNow) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("RS or R/W changed in the same write that raised E: the data sheet needs them steady " +
-                         Duration(kMinAddressSetup) + " before E rises, so set them with E low first");
+      return Message("RS or R/W changed in the same write that raised E: the data sheet needs them steady ",
+                     Ns{kMinAddressSetup}, " before E rises, so set them with E low first");
     });
   } else if (now - addressChanged < kMinAddressSetup) [[unlikely]] {
     const int64_t setup = now - addressChanged;
     Warn(index, [&] {
-      return std::string("E rose " + Duration(setup) + " after RS or R/W changed; the data sheet needs " +
-                         Duration(kMinAddressSetup) + " (" + Duration(kMinAddressSetup - setup) + " short)");
+      return Message("E rose ", Ns{setup}, " after RS or R/W changed; the data sheet needs ", Ns{kMinAddressSetup},
+                     " (", Ns{kMinAddressSetup - setup}, " short)");
     });
   }
 }
@@ -372,8 +440,8 @@ void VirtualDisplay::State::FallE(int index) {
   const int64_t pulse = now - chip.riseTime;
   if (pulse < kMinEPulse) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("E was high for only " + Duration(pulse) + "; the data sheet needs at least " +
-                         Duration(kMinEPulse) + " (" + Duration(kMinEPulse - pulse) + " short)");
+      return Message("E was high for only ", Ns{pulse}, "; the data sheet needs at least ", Ns{kMinEPulse}, " (",
+                     Ns{kMinEPulse - pulse}, " short)");
     });
   }
   if (chip.readCycle) [[unlikely]] {
@@ -391,9 +459,8 @@ void VirtualDisplay::State::FallE(int index) {
   const int64_t setup = now - dataChanged;
   if (setup < kMinDataSetup) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("the data lines changed " + Duration(setup) +
-                         " before E fell; the data sheet needs them steady " + Duration(kMinDataSetup) + " before (" +
-                         Duration(kMinDataSetup - setup) + " short)");
+      return Message("the data lines changed ", Ns{setup}, " before E fell; the data sheet needs them steady ",
+                     Ns{kMinDataSetup}, " before (", Ns{kMinDataSetup - setup}, " short)");
     });
   }
   Latch(index);
@@ -428,19 +495,20 @@ bool VirtualDisplay::State::Busy(int index, Chip& chip, const char* access) {
   const int64_t since = now - chip.runningSince;
   if (now < chip.busyUntil) {
     Warn(index, [&] {
-      return std::string(Describe(chip.runningRs, chip.runningByte) + " still running: the next " + access + " came " +
-                         Duration(since) + " after it, the controller needs " +
-                         Duration(chip.busyUntil - chip.runningSince) + "; it was ignored");
+      return Message(TransferText{chip.runningRs, chip.runningByte}, " still running: the next ", access, " came ",
+                     Ns{since}, " after it, the controller needs ", Ns{chip.busyUntil - chip.runningSince},
+                     "; it was ignored");
     });
     return true;
   }
   Warn(
       index,
       [&] {
-        return std::string(Describe(chip.runningRs, chip.runningByte) +
-                           " may still be running on a controller at the slowest clock the " +
-                           "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) +
-                           " after it, it needs " + Duration(chip.strictBusyUntil - chip.runningSince) + " there");
+        return Message(TransferText{chip.runningRs, chip.runningByte},
+                       " may still be running on a controller at the slowest clock the data sheet allows (190 kHz): "
+                       "the next ",
+                       access, " came ", Ns{since}, " after it, it needs ",
+                       Ns{chip.strictBusyUntil - chip.runningSince}, " there");
       },
       true);
   return false;
@@ -458,9 +526,9 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
     const int64_t needed = chip.resetStep == 1 ? kFirstResetWaitNs : kSecondResetWaitNs;
     if (waited <= needed) {
       Warn(index, [&] {
-        return std::string("reset by instruction: the ") + (chip.resetStep == 1 ? "second" : "third") +
-               " function set came " + Duration(waited) + " after the " + (chip.resetStep == 1 ? "first" : "second") +
-               "; the data sheet needs more than " + Duration(needed) + " (" + Duration(needed - waited) + " short)";
+        return Message("reset by instruction: the ", chip.resetStep == 1 ? "second" : "third", " function set came ",
+                       Ns{waited}, " after the ", chip.resetStep == 1 ? "first" : "second",
+                       "; the data sheet needs more than ", Ns{needed}, " (", Ns{needed - waited}, " short)");
       });
     }
     ++chip.resetStep;
@@ -478,9 +546,9 @@ bool VirtualDisplay::State::FirstWrite(int index) {
   if (now > kPowerUpWaitNs) return false;
   const bool resetting = now < kInternalResetNs;
   Warn(index, [&] {
-    return std::string("the first write came " + Duration(now) + " after power-up; the data sheet needs more than " +
-                       Duration(kPowerUpWaitNs) + " (" + Duration(kPowerUpWaitNs - now) + " short)" +
-                       (resetting ? "; the controller was still resetting itself and ignored it" : ""));
+    return Message("the first write came ", Ns{now}, " after power-up; the data sheet needs more than ",
+                   Ns{kPowerUpWaitNs}, " (", Ns{kPowerUpWaitNs - now}, " short)",
+                   resetting ? "; the controller was still resetting itself and ignored it" : "");
   });
   return resetting;
 }
@@ -506,9 +574,9 @@ void VirtualDisplay::State::Latch(int index) {
   if (!transfer.complete) return;
   if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("set DDRAM address " + Hex(transfer.byte & 0x7F) + ": no such address in " +
-                         (chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)") +
-                         ", so the characters written there are lost");
+      return Message("set DDRAM address ", HexByte{transfer.byte & 0x7Fu}, ": no such address in ",
+                     chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)",
+                     ", so the characters written there are lost");
     });
   }
   Run(chip, rs, transfer.byte);
