@@ -234,7 +234,10 @@ struct VirtualDisplay::State {
   int64_t now = 0;
   int64_t busTimeNs = 0;
   int line = 0;
+  // The highest line that made a bus cycle or a pause before the current one; whether the
+  // current one has made any is only noted, and counted when the next line begins.
   int lastLine = 0;
+  bool lineTouched = false;
   uint16_t dataPort = 0;
   uint16_t controlPort = 0;
   int16_t control = -1;  // the control register as last written; -1 before the first write
@@ -256,7 +259,9 @@ struct VirtualDisplay::State {
   // run, so that recording a cycle is a few stores.
   std::vector<Cycle> history;
   size_t historySize = 0;
+  size_t historyRoom = 0;  // history.size()
   std::vector<Warning> warnings;
+  size_t warningsKept = 0;  // at most kMaxWarnings; the summary entry is not counted
   size_t droppedWarnings = 0;
   bool droppedAllStrict = true;
 
@@ -279,14 +284,20 @@ struct VirtualDisplay::State {
   bool DataDriven() const { return (pins & kPinDriven) != 0; }
 
   void Tick() { now = std::min(now + busTimeNs, kTimeLimit); }
-  void Touch() { lastLine = std::max(lastLine, line); }
+  void Touch() { lineTouched = true; }
+  int LastLine() const { return lineTouched ? std::max(lastLine, line) : lastLine; }
+  void BeginLine(int next) {
+    lastLine = LastLine();
+    lineTouched = false;
+    line = next;
+  }
 
   // Messages are made only for the warnings that are kept: a script that is wrong on every
   // line costs no more to model than a good one.
   // Past the cap a warning is only counted, inline; the message is made out of the way.
   template <typename MakeMessage>
   LCD_HOT void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
-    if (warnings.size() >= kMaxWarnings) {
+    if (warningsKept == kMaxWarnings) {
       ++droppedWarnings;
       droppedAllStrict = droppedAllStrict && strictOnly;
       return;
@@ -299,6 +310,7 @@ struct VirtualDisplay::State {
     std::string message = makeMessage();
     if (secondChip && chip == 1) message = "second controller (E2): " + message;
     warnings.push_back({line, std::move(message), strictOnly});
+    ++warningsKept;
   }
 
   // The warnings with, past the cap, one closing entry that counts the rest.
@@ -312,7 +324,10 @@ struct VirtualDisplay::State {
   }
 
   LCD_HOT void Record(uint8_t value, uint8_t flags) {
-    if (historySize == history.size()) [[unlikely]] history.resize(std::max<size_t>(1024, 2 * historySize));
+    if (historySize == historyRoom) [[unlikely]] {
+      history.resize(std::max<size_t>(1024, 2 * historySize));
+      historyRoom = history.size();
+    }
     Cycle& cycle = history[historySize++];
     cycle.time = now;
     cycle.line = line;
@@ -645,7 +660,7 @@ void VirtualDisplay::DelayReads(uint16_t port, int64_t count) {
   }
 }
 
-void VirtualDisplay::BeginLine(int line) { state_->line = line; }
+void VirtualDisplay::BeginLine(int line) { state_->BeginLine(line); }
 
 void VirtualDisplay::BeginRun() {
   State& s = *state_;
@@ -666,8 +681,10 @@ void VirtualDisplay::BeginRun() {
   s.dataChanged = kNever;
   s.line = 0;
   s.lastLine = 0;
+  s.lineTouched = false;
   s.historySize = 0;
   s.warnings.clear();
+  s.warningsKept = 0;
   s.droppedWarnings = 0;
   s.droppedAllStrict = true;
 }
@@ -747,7 +764,7 @@ DisplayFrame VirtualDisplay::FrameAfterLine(int line) const {
 
 const std::vector<Warning>& VirtualDisplay::Warnings() const { return state_->KeptWarnings(); }
 
-int VirtualDisplay::LastLine() const { return state_->lastLine; }
+int VirtualDisplay::LastLine() const { return state_->LastLine(); }
 
 const ModelOptions& VirtualDisplay::Options() const { return state_->options; }
 
