@@ -220,9 +220,9 @@ struct Chip {
   int64_t previousRise = kNever;
 };
 
-// Every port access goes through the functions below, so the few on the way of an ordinary
-// strobe are forced inline into the access itself; the rare ones (read cycles, power-up, the
-// text of a warning) stay out of the way.
+// Two control writes of every strobe go through the State functions below: those on the way of
+// an ordinary strobe are forced inline into WriteControl, the rare ones (read cycles, power-up,
+// the text of a warning) are kept out of its way.
 #define LCD_HOT [[gnu::always_inline]] inline
 #define LCD_COLD [[gnu::noinline, gnu::cold]]
 
@@ -292,9 +292,8 @@ struct VirtualDisplay::State {
     line = next;
   }
 
-  // Messages are made only for the warnings that are kept: a script that is wrong on every
-  // line costs no more to model than a good one.
-  // Past the cap a warning is only counted, inline; the message is made out of the way.
+  // Messages are made only for the warnings that are kept, out of line: past the cap a warning
+  // is only counted, so a script that is wrong on every line costs no more to model than a good one.
   template <typename MakeMessage>
   LCD_HOT void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
     if (warningsKept == kMaxWarnings) {
@@ -767,5 +766,8 @@ const std::vector<Warning>& VirtualDisplay::Warnings() const { return state_->Ke
 int VirtualDisplay::LastLine() const { return state_->LastLine(); }
 
 const ModelOptions& VirtualDisplay::Options() const { return state_->options; }
+
+#undef LCD_HOT
+#undef LCD_COLD
 
 }  // namespace display
