@@ -72,6 +72,13 @@ QRect CategoryLayout::ButtonRect(int category, int button) const {
   return items_[block.firstButton + button].rect;
 }
 
+int CategoryLayout::ItemIndex(int category, int button) const {
+  if (category < 0 || category >= static_cast<int>(blocks_.size())) return -1;
+  const Block& block = blocks_[category];
+  if (button < 0) return block.caption;
+  return button < block.endButton - block.firstButton ? block.firstButton + button : -1;
+}
+
 // Buttons of a block have non-decreasing tops and bottoms, so their bottoms can be searched.
 int CategoryLayout::FirstButtonEndingBelow(const Block& block, int y) const {
   const auto begin = items_.begin() + block.firstButton;

@@ -60,6 +60,9 @@ class CategoryLayout {
   // Empty when the category is collapsed or the button does not exist.
   QRect ButtonRect(int category, int button) const;
 
+  // Index into Items() of a caption (button -1) or a shown button; -1 when there is none.
+  [[nodiscard]] int ItemIndex(int category, int button) const;
+
   [[nodiscard]] HitResult HitTest(QPoint point) const;
   // Indices into Items() of what intersects the band [top, top + height), in item order.
   // Costs a binary search per visible category, not a walk over the whole list.

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <limits>
 #include <stdexcept>
 
 #include "app/about_panel.h"
+#include "app/accessibility.h"
 #include "app/app_title.h"
 #include "app/link_addresses.h"
 #include "app/message_presenter.h"
@@ -129,6 +131,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
     return AskPassword(storedName, password);
   };
 
+  InstallAccessibility();
   BuildControls();
   Guarded([this] { FormCreate(); });
 }
@@ -148,14 +151,20 @@ void TForm1::BuildControls() {
   setAutoFillBackground(true);
   resize(kClientSize);
   setMinimumSize(kMinimumClientSize);
+  // Centred before the start-up sequence, so its message boxes centre where the window appears.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
 
   Image1 = new PictureBox(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->SetPicture(StartPicture());
+  Image1->setAccessibleName(kCaption);
   anchors_.Add(Image1, QRect(186, 6, 332, 289), kAnchorAll);
 
   About = new AboutPanel(this);
   About->setObjectName(QStringLiteral("About"));
+  About->setAccessibleName(QString::fromUtf8("О программе"));
   anchors_.Add(About, QRect(204, 9, 310, 283), kAnchorAll);
   About->hide();
   PortAdr = About->PortAdr();
@@ -171,6 +180,7 @@ void TForm1::BuildControls() {
   CategoryLayoutOptions modules;
   CategoryButtons1 = new CategoryButtons(modules, {infoBk, FromWindowsColor(kSkyBlue), true, true}, this);
   CategoryButtons1->setObjectName(QStringLiteral("CategoryButtons1"));
+  CategoryButtons1->setAccessibleName(QString::fromUtf8("Модули"));
   anchors_.Add(CategoryButtons1, QRect(3, 3, 178, 328), kAnchorLeft | kAnchorTop | kAnchorBottom);
 
   CategoryLayoutOptions actions;
@@ -179,8 +189,14 @@ void TForm1::BuildControls() {
   actions.captionWidth = 13;
   actions.margin = 3;
   actions.buttonHeight = 24;
-  CategoryButtons2 = new CategoryButtons(actions, {infoBk, infoBk, false, true}, this);
+  // Commands, not a choice: arrows only move the focus, and nothing plays until Space or Enter.
+  // No plus/minus box: the category cannot stay collapsed.
+  CategoryButtonsLook actionLook{infoBk, infoBk, false, false};
+  actionLook.selectOnNavigate = false;
+  actionLook.fitCaptions = true;
+  CategoryButtons2 = new CategoryButtons(actions, actionLook, this);
   CategoryButtons2->setObjectName(QStringLiteral("CategoryButtons2"));
+  CategoryButtons2->setAccessibleName(QString::fromUtf8("Действия"));
   // The three actions always fit in one row: a scroll bar would only narrow it until they wrap.
   CategoryButtons2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CategoryButtons2->SetCategories({ButtonCategory{
@@ -191,6 +207,12 @@ void TForm1::BuildControls() {
   // The About panel lies above the picture.
   About->raise();
   setTabOrder(CategoryButtons1, CategoryButtons2);
+  // Then the About panel's links, top to bottom, left column first.
+  QWidget* previous = CategoryButtons2;
+  for (int n : {2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14}) {
+    setTabOrder(previous, About->Label(n));
+    previous = About->Label(n);
+  }
 
   connect(CategoryButtons1, &CategoryButtons::buttonClicked, this,
           [this](ButtonRef b) { Guarded([&] { CategoryButtons1ButtonClicked(b); }); });
@@ -228,7 +250,9 @@ void TForm1::FormCreate() {
 void TForm1::CategoryButtons1ButtonClicked(ButtonRef button) {
   About->hide();
   const library::ModuleCategory& category = catalogue_.at(button.category);
-  ShowPicture(library_.SelectModule(category.Caption, category.Buttons.at(button.button).Caption));
+  const std::string& module = category.Buttons.at(button.button).Caption;
+  ShowPicture(library_.SelectModule(category.Caption, module));
+  Image1->setAccessibleName(FromCp1251(module));
 }
 
 void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
@@ -302,6 +326,7 @@ void TForm1::CategoryButtons2CategoryCollapase(int category) {
 void TForm1::AboutAction() {
   About->show();
   ShowPicture(library_.FirstModulePicture(catalogue_));
+  Image1->setAccessibleName(FromCp1251(catalogue_.front().Buttons.front().Caption));
 }
 
 void TForm1::ShowPicture(const std::vector<uint8_t>& bytes) {

@@ -19,7 +19,8 @@ class MessagePresenter {
   [[nodiscard]] virtual bool AskPassword(const QString& title, const QString& prompt, QString& password) = 0;
 };
 
-// The real boxes, parented to the given window (null: none).
+// The real boxes, parented to the given window (null: none): Qt makes them transient for it and
+// centres them on it, also before it is shown, so the window must stand where it will appear.
 class DialogPresenter : public MessagePresenter {
  public:
   explicit DialogPresenter(QWidget* parent = nullptr) : parent_(parent) {}

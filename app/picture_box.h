@@ -7,6 +7,8 @@
 namespace app {
 
 class PictureBox : public QWidget {
+  Q_OBJECT
+
  public:
   explicit PictureBox(QWidget* parent = nullptr) : QWidget(parent) {}
 

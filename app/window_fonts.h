@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace app {
 
@@ -13,5 +14,12 @@ QString LoadWindowFontFamily();
 
 // pixelHeight 11 is 8 point at 96 pixels per inch, 13 is 10 point.
 [[nodiscard]] QFont WindowFont(int pixelHeight, bool bold = false);
+
+[[nodiscard]] int TextWidth(const QFont& font, const QString& text);
+
+// The font itself when every text fits in width pixels; otherwise the same font at the largest
+// pixel size down to minimumPixelSize at which they all fit (the smallest tried when none does).
+// A font set in points is returned as it is.
+[[nodiscard]] QFont FitFont(const QFont& font, const QStringList& texts, int width, int minimumPixelSize = 7);
 
 }  // namespace app

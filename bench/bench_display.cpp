@@ -5,11 +5,10 @@
 // instruction, then cursor addresses, texts of 8 to 20 characters and pauses, repeated), with the
 // sample header's pause count 0x28 (41 reads in each half of every strobed write), or no pause in
 // strobed writes (-1), or no pause at all, P lines left out too (-2: the bus decoding alone, the
-// model's worst case). BM_ModelWithinTwiceRecording measures both sides in the same iterations
-// and fails when the model's share passes the bound; it runs on the scripts with pauses, which
-// is what test scripts are. Without any pause (-2) the recording port does next to nothing per
-// access while the model decodes every edge; BM_RecordingPort/-2 and BM_Model/-2 show that worst
-// case (about 2.5x at the time of writing) without holding it to the bound.
+// model's worst case: the recording port does next to nothing per access while the model decodes
+// every edge and finds the controller busy at each byte). BM_ModelWithinTwiceRecording measures
+// both sides in the same iterations and fails when the model's share passes the bound, on every
+// one of the three shapes.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -135,7 +134,7 @@ void BM_ModelWithinTwiceRecording(benchmark::State& state) {
 
 BENCHMARK(BM_RecordingPort)->Arg(0x28)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Model)->Arg(0x28)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ModelWithinTwiceRecording)->Arg(0x28)->Arg(-1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelWithinTwiceRecording)->Arg(0x28)->Arg(-1)->Arg(-2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "display/hd44780.h"
@@ -45,7 +45,7 @@ constexpr int64_t kSecondResetWaitNs = 100000;
 constexpr size_t kMaxWarnings = 200;
 
 // How long a transfer keeps the controller busy, at an oscillator of `khz`.
-int64_t ExecutionNs(bool rs, uint8_t byte, int64_t khz) {
+constexpr int64_t ExecutionNs(bool rs, uint8_t byte, int64_t khz) {
   int64_t nominal;
   if (rs) {
     // tADD = 1.5 oscillator cycles, already in the clock of `khz`.
@@ -61,32 +61,127 @@ int64_t ExecutionNs(bool rs, uint8_t byte, int64_t khz) {
   return nominal * kNominalKhz / khz;
 }
 
-std::string Duration(int64_t ns) {
+// The execution times above for both clocks, worked out once: every latched byte needs them.
+struct BusyTimes {
+  int64_t nominal;
+  int64_t strict;
+};
+constexpr BusyTimes BusyFor(bool rs, uint8_t byte) {
+  return {ExecutionNs(rs, byte, kNominalKhz), ExecutionNs(rs, byte, kSlowestKhz)};
+}
+constexpr BusyTimes kDataBusy = BusyFor(true, 0);
+constexpr BusyTimes kNoInstructionBusy = BusyFor(false, 0x00);
+constexpr BusyTimes kHomeBusy = BusyFor(false, 0x01);
+constexpr BusyTimes kInstructionBusy = BusyFor(false, 0x04);
+
+constexpr BusyTimes BusyOf(bool rs, uint8_t byte) {
+  if (rs) return kDataBusy;
+  return byte == 0 ? kNoInstructionBusy : byte <= 0x03 ? kHomeBusy : kInstructionBusy;
+}
+
+// Writes ns as the messages show durations: three significant digits in the unit that suits,
+// "230 ns", "1.52 ms", "4.1 ms", exactly as printf's %.3g would write ns / unit.
+void AppendDuration(std::string& out, int64_t ns) {
   char text[32];
+  char* const end = text + sizeof text;
   if (ns < 1000) {
-    std::snprintf(text, sizeof text, "%lld ns", static_cast<long long>(ns));
-  } else if (ns < 999500) {
-    std::snprintf(text, sizeof text, "%.3g \xC2\xB5s", static_cast<double>(ns) / 1e3);
-  } else if (ns < 999500000) {
-    std::snprintf(text, sizeof text, "%.3g ms", static_cast<double>(ns) / 1e6);
-  } else {
-    std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(ns) / 1e9);
+    out.append(text, std::to_chars(text, end, ns).ptr);
+    out += " ns";
+    return;
   }
-  return text;
+  std::string_view unit = " s";
+  int unitDigits = 9;
+  if (ns < 999500) {
+    unit = " \xC2\xB5s";
+    unitDigits = 3;
+  } else if (ns < 999500000) {
+    unit = " ms";
+    unitDigits = 6;
+  }
+  // Rounding ns itself to three digits gives printf's digits except at an exact tie, where the
+  // binary value of ns / unit decides, and past 10^15 ns, where that value is too coarse for the
+  // argument; those, and texts that need an exponent, go through to_chars.
+  constexpr int64_t kExactBelow = 1000000000000000;
+  if (ns < kExactBelow) {
+    int digits = 4;
+    int64_t scale = 10;  // 10^(digits - 3)
+    while (digits < 16 && ns >= scale * 1000) {
+      ++digits;
+      scale *= 10;
+    }
+    int64_t kept = ns / scale;
+    const int64_t rest = ns % scale;
+    int whole = digits - unitDigits;  // digits before the point
+    if (2 * rest != scale) {
+      if (2 * rest > scale) ++kept;
+      if (kept == 1000) {
+        kept = 100;
+        ++whole;
+      }
+      if (whole >= 1 && whole <= 3) {
+        const char three[3] = {static_cast<char>('0' + kept / 100), static_cast<char>('0' + kept / 10 % 10),
+                               static_cast<char>('0' + kept % 10)};
+        int fraction = 3 - whole;
+        while (fraction > 0 && three[whole + fraction - 1] == '0') --fraction;
+        out.append(three, static_cast<size_t>(whole));
+        if (fraction > 0) {
+          out += '.';
+          out.append(three + whole, static_cast<size_t>(fraction));
+        }
+        out += unit;
+        return;
+      }
+    }
+  }
+  const double scaled = static_cast<double>(ns) / (unitDigits == 3 ? 1e3 : unitDigits == 6 ? 1e6 : 1e9);
+  out.append(text, std::to_chars(text, end, scaled, std::chars_format::general, 3).ptr);
+  out += unit;
 }
 
-std::string Hex(uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
+// Pieces of a message besides plain text.
+struct Ns {  // a duration
+  int64_t ns;
+};
+struct HexByte {  // "0x41"
+  unsigned byte;
+};
+struct TransferText {  // "instruction 0x01 (clear display)" or "data byte 0x41 ('A')"
+  bool rs;
+  uint8_t byte;
+};
+
+void Append(std::string& out, std::string_view text) { out += text; }
+void Append(std::string& out, Ns duration) { AppendDuration(out, duration.ns); }
+void Append(std::string& out, HexByte hex) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[4] = {'0', 'x', kDigits[(hex.byte >> 4) & 0x0F], kDigits[hex.byte & 0x0F]};
+  out.append(text, sizeof text);
+}
+void Append(std::string& out, TransferText transfer) {
+  if (!transfer.rs) {
+    out += "instruction ";
+    Append(out, HexByte{transfer.byte});
+    out += " (";
+    out += Hd44780::InstructionName(transfer.byte);
+    out += ')';
+    return;
+  }
+  out += "data byte ";
+  Append(out, HexByte{transfer.byte});
+  if (transfer.byte >= 0x20 && transfer.byte < 0x7F) {
+    out += " ('";
+    out += static_cast<char>(transfer.byte);
+    out += "')";
+  }
 }
 
-// "instruction 0x01 (clear display)" or "data byte 0x41 ('A')".
-std::string Describe(bool rs, uint8_t byte) {
-  if (!rs) return "instruction " + Hex(byte) + " (" + Hd44780::InstructionName(byte) + ")";
-  std::string text = "data byte " + Hex(byte);
-  if (byte >= 0x20 && byte < 0x7F) text += std::string(" ('") + static_cast<char>(byte) + "')";
-  return text;
+// A warning's text, built in one buffer.
+template <typename... Pieces>
+std::string Message(const Pieces&... pieces) {
+  std::string out;
+  out.reserve(256);
+  (Append(out, pieces), ...);
+  return out;
 }
 
 // One bus cycle as history keeps it: the transfer latched when E fell.
@@ -105,11 +200,11 @@ constexpr uint8_t kCycleIgnored = 0x08;  // the controller was busy and ignored 
 struct Chip {
   Hd44780 hd;
   bool e = false;
-  int64_t riseTime = kNever;
-  int64_t previousRise = kNever;
   bool readCycle = false;
   bool contended = false;  // the port drove the data lines during this read cycle
-  // The transfer that keeps the controller busy, and until when (nominal and slowest clock).
+  int64_t riseTime = kNever;
+  // The transfer that keeps the controller busy, and until when (nominal and slowest clock; the
+  // second is never the earlier).
   int64_t busyUntil = kNever;
   int64_t strictBusyUntil = kNever;
   int64_t runningSince = kNever;
@@ -117,36 +212,56 @@ struct Chip {
   bool runningRs = false;
   bool powerUpChecked = false;
   // Reset by instruction: instruction transfers with DB7-DB4 = 0011 that opened the run.
-  int transfersInRun = 0;
+  bool transferredInRun = false;
   int resetStep = 0;
   int64_t resetTime = kNever;
+  // Apart from riseTime on purpose: stored side by side, GCC joins the two stores into one
+  // vector store fed by a vector load that waits for the stores just made.
+  int64_t previousRise = kNever;
 };
+
+// Two control writes of every strobe go through the State functions below: those on the way of
+// an ordinary strobe are forced inline into WriteControl, the rare ones (read cycles, power-up,
+// the text of a warning) are kept out of its way.
+#define LCD_HOT [[gnu::always_inline]] inline
+#define LCD_COLD [[gnu::noinline, gnu::cold]]
 
 }  // namespace
 
 struct VirtualDisplay::State {
   ModelOptions options;
+  // Touched by every access.
   int64_t now = 0;
+  int64_t busTimeNs = 0;
   int line = 0;
+  // The highest line that made a bus cycle or a pause before the current one; whether the
+  // current one has made any is only noted, and counted when the next line begins.
   int lastLine = 0;
+  bool lineTouched = false;
+  uint16_t dataPort = 0;
+  uint16_t controlPort = 0;
+  int16_t control = -1;  // the control register as last written; -1 before the first write
+  uint8_t data = 0;
+  // The display's lines as the port drives them (kPin* bits). Before the first control write RS
+  // and R/W count as low and the data lines as driven; E is low until a write raises it.
+  uint8_t pins = kPinDriven;
+  bool contention = false;
+  int64_t addressChanged = kNever;
+  int64_t dataChanged = kNever;
+  // Until when a latched byte falls into the internal reset of power-up.
+  int64_t internalResetUntil = kNever;
 
   Chip chips[2];
   Hd44780 runStart[2];
   bool secondChip = false;
 
-  // The port's side of the bus.
-  uint8_t control = 0;
-  bool controlKnown = false;
-  bool rs = false;
-  bool rw = false;
-  bool dataDriven = true;
-  uint8_t data = 0;
-  int64_t addressChanged = kNever;
-  int64_t dataChanged = kNever;
-  bool contention = false;
-
+  // The history is history[0, historySize): the vector is only its storage, kept from run to
+  // run, so that recording a cycle is a few stores.
   std::vector<Cycle> history;
+  size_t historySize = 0;
+  size_t historyRoom = 0;  // history.size()
   std::vector<Warning> warnings;
+  size_t warningsKept = 0;  // at most kMaxWarnings; the summary entry is not counted
   size_t droppedWarnings = 0;
   bool droppedAllStrict = true;
 
@@ -164,24 +279,37 @@ struct VirtualDisplay::State {
     }
   }
 
-  uint16_t DataPort() const { return options.base; }
-  uint16_t ControlPort() const { return static_cast<uint16_t>(options.base + 2); }
+  bool Rs() const { return (pins & kPinRs) != 0; }
+  bool Rw() const { return (pins & kPinRw) != 0; }
+  bool DataDriven() const { return (pins & kPinDriven) != 0; }
 
-  void Tick() { now = std::min(now + options.busTimeNs, kTimeLimit); }
-  void Touch() { lastLine = std::max(lastLine, line); }
+  void Tick() { now = std::min(now + busTimeNs, kTimeLimit); }
+  void Touch() { lineTouched = true; }
+  int LastLine() const { return lineTouched ? std::max(lastLine, line) : lastLine; }
+  void BeginLine(int next) {
+    lastLine = LastLine();
+    lineTouched = false;
+    line = next;
+  }
 
-  // Messages are made only for the warnings that are kept: a script that is wrong on every
-  // line costs no more to model than a good one.
+  // Messages are made only for the warnings that are kept, out of line: past the cap a warning
+  // is only counted, so a script that is wrong on every line costs no more to model than a good one.
   template <typename MakeMessage>
-  void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
-    if (warnings.size() >= kMaxWarnings) {
+  LCD_HOT void Warn(int chip, MakeMessage&& makeMessage, bool strictOnly = false) {
+    if (warningsKept == kMaxWarnings) {
       ++droppedWarnings;
       droppedAllStrict = droppedAllStrict && strictOnly;
       return;
     }
+    Keep(chip, makeMessage, strictOnly);
+  }
+
+  template <typename MakeMessage>
+  [[gnu::noinline]] void Keep(int chip, MakeMessage& makeMessage, bool strictOnly) {
     std::string message = makeMessage();
     if (secondChip && chip == 1) message = "second controller (E2): " + message;
     warnings.push_back({line, std::move(message), strictOnly});
+    ++warningsKept;
   }
 
   // The warnings with, past the cap, one closing entry that counts the rest.
@@ -194,58 +322,94 @@ struct VirtualDisplay::State {
     return warnings;
   }
 
-  void WriteControl(uint8_t value);
-  void RiseE(int index, bool addressChangedNow);
-  void FallE(int index);
-  void Latch(int index);
-  void CheckBusy(int index, Chip& chip, bool& ignored, const char* access);
-  void CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus);
+  LCD_HOT void Record(uint8_t value, uint8_t flags) {
+    if (historySize == historyRoom) [[unlikely]] {
+      history.resize(std::max<size_t>(1024, 2 * historySize));
+      historyRoom = history.size();
+    }
+    Cycle& cycle = history[historySize++];
+    cycle.time = now;
+    cycle.line = line;
+    cycle.value = value;
+    cycle.flags = flags;
+  }
+
+  // Not inlined into Out32, so that a data write or a repeated control value (most accesses)
+  // costs no register saving for the edge work they do not do.
+  [[gnu::noinline]] void WriteControl(uint8_t value);
+  LCD_COLD void AddressMovedWithE(uint8_t newPins);
+  LCD_COLD void CheckContention();
+  LCD_HOT void RiseE(int index, bool addressChangedNow);
+  LCD_HOT void FallE(int index);
+  LCD_COLD void EndRead(int index);
+  LCD_HOT void Latch(int index);
+  LCD_COLD bool FirstWrite(int index);
+  LCD_HOT void Run(Chip& chip, bool rs, uint8_t byte);
+  LCD_HOT bool Busy(int index, Chip& chip, const char* access);
+  LCD_HOT void CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus);
 };
 
 void VirtualDisplay::State::WriteControl(uint8_t value) {
-  // Scripts write the same control value twice in a row often (pairs that hold E low): no line moves.
-  if (controlKnown && value == control) return;
-  const uint8_t pins = pinsOf[value];
-  const bool newRs = (pins & kPinRs) != 0;
-  const bool newRw = (pins & kPinRw) != 0;
-  const bool newDriven = (pins & kPinDriven) != 0;
-  const bool newE[2] = {(pins & kPinE) != 0, (pins & kPinE2) != 0};
+  // Only a value other than the last one gets here; one that moves no line (a bit the wiring
+  // does not use) changes nothing but the register.
+  const bool known = control >= 0;
+  control = value;
+  const uint8_t newPins = pinsOf[value];
+  const uint8_t moved = newPins ^ pins;
+  if (known && moved == 0) return;
 
   // Before the first control write the lines are in no known state: take them as just set.
-  const bool addressChangedNow = !controlKnown || newRs != rs || newRw != rw;
-  if (controlKnown && addressChangedNow) {
-    for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-      if (!chips[i].e) continue;
-      const char* what = newRs != rs && newRw != rw ? "RS and R/W" : newRs != rs ? "RS" : "R/W";
-      Warn(i, [&] {
-        return std::string(what) + " changed while E was high" + (newE[i] ? "" : " (in the write that lowered it)") +
-               ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls";
-      });
-    }
-  }
-  if (controlKnown && newDriven != dataDriven) dataChanged = now;
-  control = value;
-  controlKnown = true;
-  rs = newRs;
-  rw = newRw;
-  dataDriven = newDriven;
+  const bool addressChangedNow = !known || (moved & (kPinRs | kPinRw)) != 0;
+  if (known && addressChangedNow && (chips[0].e || chips[1].e)) AddressMovedWithE(newPins);
+  if (known && (moved & kPinDriven)) dataChanged = now;
+  pins = newPins;
   if (addressChangedNow) addressChanged = now;
 
-  for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-    Chip& chip = chips[i];
-    if (!chip.e && newE[i]) {
-      chip.e = true;
-      RiseE(i, addressChangedNow);
-    } else if (chip.e && !newE[i]) {
-      chip.e = false;
-      FallE(i);
+  // pins held each controller's E as chip.e holds it, so `moved` has exactly the edges.
+  if (moved & kPinE) {
+    chips[0].e = (newPins & kPinE) != 0;
+    if (chips[0].e) {
+      RiseE(0, addressChangedNow);
+    } else {
+      FallE(0);
+    }
+  }
+  if (moved & kPinE2) {
+    chips[1].e = (newPins & kPinE2) != 0;
+    if (chips[1].e) {
+      RiseE(1, addressChangedNow);
+    } else {
+      FallE(1);
     }
   }
 
+  // Only a controller in a read cycle can drive the data lines against the port.
+  if (chips[0].readCycle || chips[1].readCycle) {
+    CheckContention();
+  } else {
+    contention = false;
+  }
+}
+
+void VirtualDisplay::State::AddressMovedWithE(uint8_t newPins) {
+  const bool rsMoved = ((newPins ^ pins) & kPinRs) != 0;
+  const bool rwMoved = ((newPins ^ pins) & kPinRw) != 0;
+  const bool newE[2] = {(newPins & kPinE) != 0, (newPins & kPinE2) != 0};
+  for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
+    if (!chips[i].e) continue;
+    const char* what = rsMoved && rwMoved ? "RS and R/W" : rsMoved ? "RS" : "R/W";
+    Warn(i, [&] {
+      return Message(what, " changed while E was high", newE[i] ? "" : " (in the write that lowered it)",
+                     ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls");
+    });
+  }
+}
+
+void VirtualDisplay::State::CheckContention() {
   // The port and a controller driving DB0-DB7 at once.
   bool clash = false;
   for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-    if (chips[i].e && chips[i].readCycle && dataDriven) chips[i].contended = clash = true;
+    if (chips[i].e && chips[i].readCycle && DataDriven()) chips[i].contended = clash = true;
   }
   if (clash && !contention) {
     Warn(0, [&] {
@@ -262,26 +426,25 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
   Chip& chip = chips[index];
   chip.previousRise = chip.riseTime;
   chip.riseTime = now;
-  chip.readCycle = rw;
+  chip.readCycle = Rw();
   chip.contended = false;
-  if (now - chip.previousRise < kMinECycle) {
+  if (now - chip.previousRise < kMinECycle) [[unlikely]] {
     const int64_t cycle = now - chip.previousRise;
     Warn(index, [&] {
-      return std::string("E rose again " + Duration(cycle) +
-                         " after it last rose; the data sheet needs an E cycle of at least " + Duration(kMinECycle) +
-                         " (" + Duration(kMinECycle - cycle) + " short)");
+      return Message("E rose again ", Ns{cycle}, " after it last rose; the data sheet needs an E cycle of at least ",
+                     Ns{kMinECycle}, " (", Ns{kMinECycle - cycle}, " short)");
     });
   }
-  if (addressChangedNow) {
+  if (addressChangedNow) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("RS or R/W changed in the same write that raised E: the data sheet needs them steady " +
-                         Duration(kMinAddressSetup) + " before E rises, so set them with E low first");
+      return Message("RS or R/W changed in the same write that raised E: the data sheet needs them steady ",
+                     Ns{kMinAddressSetup}, " before E rises, so set them with E low first");
     });
-  } else if (now - addressChanged < kMinAddressSetup) {
+  } else if (now - addressChanged < kMinAddressSetup) [[unlikely]] {
     const int64_t setup = now - addressChanged;
     Warn(index, [&] {
-      return std::string("E rose " + Duration(setup) + " after RS or R/W changed; the data sheet needs " +
-                         Duration(kMinAddressSetup) + " (" + Duration(kMinAddressSetup - setup) + " short)");
+      return Message("E rose ", Ns{setup}, " after RS or R/W changed; the data sheet needs ", Ns{kMinAddressSetup},
+                     " (", Ns{kMinAddressSetup - setup}, " short)");
     });
   }
 }
@@ -289,36 +452,17 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
 void VirtualDisplay::State::FallE(int index) {
   Chip& chip = chips[index];
   const int64_t pulse = now - chip.riseTime;
-  if (pulse < kMinEPulse) {
+  if (pulse < kMinEPulse) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("E was high for only " + Duration(pulse) + "; the data sheet needs at least " +
-                         Duration(kMinEPulse) + " (" + Duration(kMinEPulse - pulse) + " short)");
+      return Message("E was high for only ", Ns{pulse}, "; the data sheet needs at least ", Ns{kMinEPulse}, " (",
+                     Ns{kMinEPulse - pulse}, " short)");
     });
   }
-  if (chip.readCycle) {
-    if (!rw) return;  // R/W changed while E was high: already reported, nothing latched
-    if (chip.contended) return;  // reported as contention; what such a read does is not modelled
-    bool ignored = false;
-    if (rs) CheckBusy(index, chip, ignored, "read");
-    if (ignored) {
-      history.push_back(
-          {now, line, 0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored | (index ? kCycleSecond : 0))});
-      return;
-    }
-    const Hd44780::Transfer transfer = chip.hd.EndRead(rs);
-    history.push_back(
-        {now, line, 0, static_cast<uint8_t>(kCycleRead | (rs ? kCycleRs : 0) | (index ? kCycleSecond : 0))});
-    if (transfer.complete && rs) {
-      chip.busyUntil = now + ExecutionNs(true, 0, kNominalKhz);
-      chip.strictBusyUntil = now + ExecutionNs(true, 0, kSlowestKhz);
-      chip.runningSince = now;
-      chip.runningRs = true;
-      chip.runningByte = transfer.byte;
-    }
-    return;
+  if (chip.readCycle) [[unlikely]] {
+    return EndRead(index);
   }
-  if (rw) return;  // R/W rose while E was high: already reported
-  if (!dataDriven) {
+  if (Rw()) return;  // R/W rose while E was high: already reported
+  if (!DataDriven()) [[unlikely]] {
     Warn(index, [&] {
       return std::string(
           "E fell while the port's data lines were switched to input (C5 set): the controller latched "
@@ -327,36 +471,61 @@ void VirtualDisplay::State::FallE(int index) {
     return;
   }
   const int64_t setup = now - dataChanged;
-  if (setup < kMinDataSetup) {
+  if (setup < kMinDataSetup) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("the data lines changed " + Duration(setup) +
-                         " before E fell; the data sheet needs them steady " + Duration(kMinDataSetup) + " before (" +
-                         Duration(kMinDataSetup - setup) + " short)");
+      return Message("the data lines changed ", Ns{setup}, " before E fell; the data sheet needs them steady ",
+                     Ns{kMinDataSetup}, " before (", Ns{kMinDataSetup - setup}, " short)");
     });
   }
   Latch(index);
 }
 
-void VirtualDisplay::State::CheckBusy(int index, Chip& chip, bool& ignored, const char* access) {
+void VirtualDisplay::State::EndRead(int index) {
+  Chip& chip = chips[index];
+  const bool rs = Rs();
+  if (!Rw()) return;  // R/W changed while E was high: already reported, nothing latched
+  if (chip.contended) return;  // reported as contention; what such a read does is not modelled
+  if (rs && now < chip.strictBusyUntil && Busy(index, chip, "read")) {
+    Record(0, static_cast<uint8_t>(kCycleRead | kCycleRs | kCycleIgnored | (index ? kCycleSecond : 0)));
+    return;
+  }
+  const Hd44780::Transfer transfer = chip.hd.EndRead(rs);
+  Record(0, static_cast<uint8_t>(kCycleRead | (rs ? kCycleRs : 0) | (index ? kCycleSecond : 0)));
+  if (transfer.complete && rs) Run(chip, true, transfer.byte);
+}
+
+void VirtualDisplay::State::Run(Chip& chip, bool rs, uint8_t byte) {
+  const BusyTimes busy = BusyOf(rs, byte);
+  chip.busyUntil = now + busy.nominal;
+  chip.strictBusyUntil = now + busy.strict;
+  chip.runningSince = now;
+  chip.runningRs = rs;
+  chip.runningByte = byte;
+}
+
+// Called only while the controller may still be busy (before strictBusyUntil); true when it
+// ignores the access.
+bool VirtualDisplay::State::Busy(int index, Chip& chip, const char* access) {
   const int64_t since = now - chip.runningSince;
   if (now < chip.busyUntil) {
     Warn(index, [&] {
-      return std::string(Describe(chip.runningRs, chip.runningByte) + " still running: the next " + access + " came " +
-                         Duration(since) + " after it, the controller needs " +
-                         Duration(chip.busyUntil - chip.runningSince) + "; it was ignored");
+      return Message(TransferText{chip.runningRs, chip.runningByte}, " still running: the next ", access, " came ",
+                     Ns{since}, " after it, the controller needs ", Ns{chip.busyUntil - chip.runningSince},
+                     "; it was ignored");
     });
-    ignored = true;
-  } else if (now < chip.strictBusyUntil) {
-    Warn(
-        index,
-        [&] {
-          return std::string(Describe(chip.runningRs, chip.runningByte) +
-                             " may still be running on a controller at the slowest clock the " +
-                             "data sheet allows (190 kHz): the next " + access + " came " + Duration(since) +
-                             " after it, it needs " + Duration(chip.strictBusyUntil - chip.runningSince) + " there");
-        },
-        true);
+    return true;
   }
+  Warn(
+      index,
+      [&] {
+        return Message(TransferText{chip.runningRs, chip.runningByte},
+                       " may still be running on a controller at the slowest clock the data sheet allows (190 kHz): "
+                       "the next ",
+                       access, " came ", Ns{since}, " after it, it needs ",
+                       Ns{chip.strictBusyUntil - chip.runningSince}, " there");
+      },
+      true);
+  return false;
 }
 
 void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLine, uint8_t bus) {
@@ -364,16 +533,16 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
   // reset by instruction; it brings the controller to 8 bits from any state, 4-bit halfway
   // included, only when the waits between them are kept. Later function sets need only 37 us.
   const bool resetTransfer = !rsLine && (bus & 0xF0) == 0x30;
-  if (chip.transfersInRun == 0) {
+  if (!chip.transferredInRun) {
     chip.resetStep = resetTransfer ? 1 : 0;
-  } else if (chip.resetStep > 0 && chip.resetStep < 3 && resetTransfer) {
+  } else if (chip.resetStep > 0 && chip.resetStep < 3 && resetTransfer) [[unlikely]] {
     const int64_t waited = now - chip.resetTime;
     const int64_t needed = chip.resetStep == 1 ? kFirstResetWaitNs : kSecondResetWaitNs;
     if (waited <= needed) {
       Warn(index, [&] {
-        return std::string("reset by instruction: the ") + (chip.resetStep == 1 ? "second" : "third") +
-               " function set came " + Duration(waited) + " after the " + (chip.resetStep == 1 ? "first" : "second") +
-               "; the data sheet needs more than " + Duration(needed) + " (" + Duration(needed - waited) + " short)";
+        return Message("reset by instruction: the ", chip.resetStep == 1 ? "second" : "third", " function set came ",
+                       Ns{waited}, " after the ", chip.resetStep == 1 ? "first" : "second",
+                       "; the data sheet needs more than ", Ns{needed}, " (", Ns{needed - waited}, " short)");
       });
     }
     ++chip.resetStep;
@@ -381,58 +550,64 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
     chip.resetStep = 0;
   }
   chip.resetTime = now;
-  ++chip.transfersInRun;
+  chip.transferredInRun = true;
+}
+
+// The first byte a controller latches after power-up; true when it came so early that the
+// controller, still resetting itself, ignored it.
+bool VirtualDisplay::State::FirstWrite(int index) {
+  chips[index].powerUpChecked = true;
+  if (now > kPowerUpWaitNs) return false;
+  const bool resetting = now < kInternalResetNs;
+  Warn(index, [&] {
+    return Message("the first write came ", Ns{now}, " after power-up; the data sheet needs more than ",
+                   Ns{kPowerUpWaitNs}, " (", Ns{kPowerUpWaitNs - now}, " short)",
+                   resetting ? "; the controller was still resetting itself and ignored it" : "");
+  });
+  return resetting;
 }
 
 void VirtualDisplay::State::Latch(int index) {
   Chip& chip = chips[index];
+  const bool rs = Rs();
   bool ignored = false;
-  if (!chip.powerUpChecked) {
-    chip.powerUpChecked = true;
-    if (now <= kPowerUpWaitNs) {
-      const bool resetting = now < kInternalResetNs;
-      Warn(index, [&] {
-        return std::string("the first write came " + Duration(now) +
-                           " after power-up; the data sheet needs more than " + Duration(kPowerUpWaitNs) + " (" +
-                           Duration(kPowerUpWaitNs - now) + " short)" +
-                           (resetting ? "; the controller was still resetting itself and ignored it" : ""));
-      });
-      ignored = resetting;
-    }
-  } else if (now < kInternalResetNs && options.fromPowerUp) {
+  if (!chip.powerUpChecked) [[unlikely]] {
+    ignored = FirstWrite(index);
+  } else if (now < internalResetUntil) [[unlikely]] {
     ignored = true;  // still in the internal reset, already reported
   }
-  if (!ignored) CheckBusy(index, chip, ignored, "write");
+  if (!ignored && now < chip.strictBusyUntil) ignored = Busy(index, chip, "write");
   CheckResetSequence(index, chip, rs, data);
   const uint8_t flags = static_cast<uint8_t>((rs ? kCycleRs : 0) | (index ? kCycleSecond : 0));
   if (ignored) {
-    history.push_back({now, line, data, static_cast<uint8_t>(flags | kCycleIgnored)});
+    Record(data, static_cast<uint8_t>(flags | kCycleIgnored));
     return;
   }
-  history.push_back({now, line, data, flags});
+  Record(data, flags);
   const Hd44780::Transfer transfer = chip.hd.Write(rs, data);
   if (!transfer.complete) return;
-  if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) {
+  if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) [[unlikely]] {
     Warn(index, [&] {
-      return std::string("set DDRAM address " + Hex(transfer.byte & 0x7F) + ": no such address in " +
-                         (chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)") +
-                         ", so the characters written there are lost");
+      return Message("set DDRAM address ", HexByte{transfer.byte & 0x7Fu}, ": no such address in ",
+                     chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)",
+                     ", so the characters written there are lost");
     });
   }
-  chip.busyUntil = now + ExecutionNs(rs, transfer.byte, kNominalKhz);
-  chip.strictBusyUntil = now + ExecutionNs(rs, transfer.byte, kSlowestKhz);
-  chip.runningSince = now;
-  chip.runningRs = rs;
-  chip.runningByte = transfer.byte;
+  Run(chip, rs, transfer.byte);
 }
 
 VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.options = options;
   s.options.busTimeNs = std::clamp<int64_t>(s.options.busTimeNs, 0, 1000000000);
+  s.busTimeNs = s.options.busTimeNs;
+  s.dataPort = s.options.base;
+  s.controlPort = static_cast<uint16_t>(s.options.base + 2);
   s.secondChip = s.options.wiring.e2 >= 0;
   s.MapPins();
-  if (!s.options.fromPowerUp) {
+  if (s.options.fromPowerUp) {
+    s.internalResetUntil = kInternalResetNs;
+  } else {
     for (Chip& chip : s.chips) chip.powerUpChecked = true;
   }
 }
@@ -443,10 +618,11 @@ void VirtualDisplay::Out32(uint16_t port, uint8_t value) {
   State& s = *state_;
   s.Tick();
   s.Touch();
-  if (port == s.ControlPort()) {
-    s.WriteControl(value);
-  } else if (port == s.DataPort()) {
-    if (value != s.data && s.dataDriven) s.dataChanged = s.now;
+  if (port == s.controlPort) {
+    // Scripts write the same control value twice in a row often (pairs that hold E low): no line moves.
+    if (value != s.control) s.WriteControl(value);
+  } else if (port == s.dataPort) {
+    if (value != s.data && s.DataDriven()) s.dataChanged = s.now;
     s.data = value;
   }
 }
@@ -455,13 +631,13 @@ uint8_t VirtualDisplay::Inp32(uint16_t port) {
   State& s = *state_;
   s.Tick();
   s.Touch();
-  if (port == s.ControlPort()) return s.controlKnown ? s.control : 0xFF;
-  if (port != s.DataPort()) return 0xFF;
-  if (s.dataDriven) return s.data;
+  if (port == s.controlPort) return s.control >= 0 ? static_cast<uint8_t>(s.control) : 0xFF;
+  if (port != s.dataPort) return 0xFF;
+  if (s.DataDriven()) return s.data;
   // Data lines switched to input: what a controller in a read cycle drives, else an open bus.
   for (int i = 0; i < (s.secondChip ? 2 : 1); ++i) {
     const Chip& chip = s.chips[i];
-    if (chip.e && chip.readCycle && s.rw) return chip.hd.ReadOutput(s.rs, s.now < chip.busyUntil);
+    if (chip.e && chip.readCycle && s.Rw()) return chip.hd.ReadOutput(s.Rs(), s.now < chip.busyUntil);
   }
   return 0xFF;
 }
@@ -469,13 +645,13 @@ uint8_t VirtualDisplay::Inp32(uint16_t port) {
 void VirtualDisplay::DelayReads(uint16_t port, int64_t count) {
   State& s = *state_;
   if (count <= 0) return;
-  if (port == s.DataPort() || port == s.ControlPort()) {
+  if (port == s.dataPort || port == s.controlPort) {
     // Reads of the display's own registers can matter one by one; they are rare.
     for (int64_t i = 0; i < count; ++i) (void)Inp32(port);
     return;
   }
   s.Touch();
-  const int64_t step = s.options.busTimeNs;
+  const int64_t step = s.busTimeNs;
   if (step > 0 && count > (kTimeLimit - s.now) / step) {
     s.now = kTimeLimit;
   } else {
@@ -483,7 +659,7 @@ void VirtualDisplay::DelayReads(uint16_t port, int64_t count) {
   }
 }
 
-void VirtualDisplay::BeginLine(int line) { state_->line = line; }
+void VirtualDisplay::BeginLine(int line) { state_->BeginLine(line); }
 
 void VirtualDisplay::BeginRun() {
   State& s = *state_;
@@ -496,7 +672,7 @@ void VirtualDisplay::BeginRun() {
     chip.busyUntil = kNever;
     chip.strictBusyUntil = kNever;
     chip.powerUpChecked = true;
-    chip.transfersInRun = 0;
+    chip.transferredInRun = false;
     chip.resetStep = 0;
     s.runStart[i] = chip.hd;
   }
@@ -504,8 +680,10 @@ void VirtualDisplay::BeginRun() {
   s.dataChanged = kNever;
   s.line = 0;
   s.lastLine = 0;
-  s.history.clear();
+  s.lineTouched = false;
+  s.historySize = 0;
   s.warnings.clear();
+  s.warningsKept = 0;
   s.droppedWarnings = 0;
   s.droppedAllStrict = true;
 }
@@ -566,7 +744,8 @@ DisplayFrame VirtualDisplay::Frame() const {
 DisplayFrame VirtualDisplay::FrameAfterLine(int line) const {
   const State& s = *state_;
   Hd44780 chips[2] = {s.runStart[0], s.runStart[1]};
-  for (const Cycle& cycle : s.history) {
+  for (size_t i = 0; i < s.historySize; ++i) {
+    const Cycle& cycle = s.history[i];
     if (cycle.line > line) continue;
     if (cycle.flags & kCycleIgnored) continue;
     Hd44780& chip = chips[(cycle.flags & kCycleSecond) ? 1 : 0];
@@ -584,8 +763,11 @@ DisplayFrame VirtualDisplay::FrameAfterLine(int line) const {
 
 const std::vector<Warning>& VirtualDisplay::Warnings() const { return state_->KeptWarnings(); }
 
-int VirtualDisplay::LastLine() const { return state_->lastLine; }
+int VirtualDisplay::LastLine() const { return state_->LastLine(); }
 
 const ModelOptions& VirtualDisplay::Options() const { return state_->options; }
+
+#undef LCD_HOT
+#undef LCD_COLD
 
 }  // namespace display

@@ -104,7 +104,11 @@ std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
 }
 
 std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& catalogue) {
+  // The archive is opened before the name is built: without data.zip its own error comes first.
+  archiver_.FileName = kArchiveName;
+  archiver_.Open(0);
   if (catalogue.empty() || catalogue.front().Buttons.empty()) {
+    archiver_.Close();
     throw std::runtime_error("List index out of bounds (0)");
   }
   return ExtractPicture(firstModulePath_ + catalogue.front().Buttons.front().Caption + ".bmp");

@@ -106,13 +106,18 @@ TEST_F(CategoryButtonsTest, OverflowingContentScrollsInsideTheList) {
   EXPECT_EQ(clicked.at(0).at(0).value<ButtonRef>(), last);
 }
 
-TEST_F(CategoryButtonsTest, ArrowKeysWalkTheExpandedButtonsAndClickThem) {
+TEST_F(CategoryButtonsTest, ArrowKeysWalkCaptionsAndShownButtonsAndClickOnlyButtons) {
   list.SetCategories(Categories({1, 2, 1}));
   list.SetCollapsed(1, true);
   QSignalSpy clicked(&list, &CategoryButtons::buttonClicked);
-  QTest::keyClick(&list, Qt::Key_Down);
-  QTest::keyClick(&list, Qt::Key_Down);
-  EXPECT_EQ(list.SelectedButton(), (ButtonRef{2, 0}));  // category 1 is skipped
+  for (int n = 0; n < 5; ++n) QTest::keyClick(&list, Qt::Key_Down);
+  // Caption 0, button 0.0, caption 1 (its buttons hidden), caption 2, button 2.0.
+  EXPECT_EQ(list.CurrentItem(), (ButtonRef{2, 0}));
+  EXPECT_EQ(list.SelectedButton(), (ButtonRef{2, 0}));
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(list.CurrentItem(), (ButtonRef{2, -1}));
+  EXPECT_EQ(list.SelectedButton(), (ButtonRef{2, 0}));  // a caption selects nothing
+  QTest::keyClick(&list, Qt::Key_Up);
   QTest::keyClick(&list, Qt::Key_Up);
   EXPECT_EQ(list.SelectedButton(), (ButtonRef{0, 0}));
   EXPECT_EQ(clicked.count(), 3);

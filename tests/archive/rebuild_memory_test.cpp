@@ -17,15 +17,9 @@
 
 #include "archive/archive_reader.h"
 #include "tests/archive/support/zip_builder.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/temp_dir.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LCDTEST_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define LCDTEST_UNDER_SANITIZER 1
-#endif
-#endif
 
 namespace archive {
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/archive/support/zip_builder.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,8 +23,9 @@ using archive::test::Bytes;
 using archive::test::ZipBuilder;
 using test_support::TempDir;
 
-// Enough for lcdtool and a few megabytes of buffers, far below the sizes the bombs declare.
-constexpr const char* kMemoryLimit = "ulimit -v 65536; ";
+// Enough for lcdtool and a few megabytes of buffers, far below the sizes the bombs declare. Under
+// a sanitizer the cases still check status and message, without the limit.
+constexpr const char* kMemoryLimit = test_support::kUnderSanitizer ? "" : "ulimit -v 65536; ";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -231,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Lcdtool, LcdtoolHostileInput, testing::ValuesIn(kCases)
 // A block-format entry of 128 MiB in one block is written to standard output in pieces: under
 // an address-space limit of half its size, extraction completes.
 TEST(LcdtoolMemory, ExtractsAHugeBlockUnderAnAddressSpaceLimitBelowItsSize) {
+  if (test_support::kUnderSanitizer) GTEST_SKIP() << "sanitizers reserve far more address space than the limit";
   TempDir dir;
   uint32_t crc = 0;
   constexpr uint32_t kMebibytes = 128;
