@@ -54,7 +54,7 @@ void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileN
   reader.Name = "Archiver";
   reader.FileName = fileName;
   reader.Options.OEMFileNames = true;
-  reader.Open(0);
+  reader.Open(archive::kOpenExisting);
 }
 
 // Asks on the terminal without echo; false (skip the entry) when stdin is no terminal or the
