@@ -376,8 +376,8 @@ void TForm1::ShowError(const std::exception& error) {
 
 bool TForm1::AskPassword(const std::string& storedName, std::string& password) {
   QString answer = FromCp1251(password);
-  const QString caption = FromCp1251(archive::PasswordCaption(storedName));
-  if (!services_.presenter->AskPassword(caption, QString::fromLatin1(archive::kPasswordPrompt), answer)) return false;
+  const QString caption = QStringLiteral("Password for \"%1\"").arg(FromCp1251(storedName));
+  if (!services_.presenter->AskPassword(caption, QStringLiteral("Enter password: "), answer)) return false;
   password = library::Utf8ToCp1251(answer.toStdString());
   return true;
 }

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "archive/archive_reader.h"
-
 namespace archive {
 namespace {
 
@@ -101,9 +99,9 @@ std::string Format(const std::string& pattern, std::initializer_list<FormatArg> 
   return out;
 }
 
-std::string Compose(int32_t native, std::string text, const ArchiveReader* owner) {
+std::string Compose(int32_t native, std::string text, std::string_view owner) {
   std::string message;
-  if (owner != nullptr && !owner->Name.empty()) message.append(owner->Name).append(": ");
+  if (!owner.empty()) message.append(owner).append(": ");
   message.append(text);
   char number[32];
   std::snprintf(number, sizeof number, "%5d", native);
@@ -115,12 +113,12 @@ std::string Compose(int32_t native, std::string text, const ArchiveReader* owner
 
 }  // namespace
 
-ArchiveError::ArchiveError(int32_t nativeError, const ArchiveReader* owner)
+ArchiveError::ArchiveError(int32_t nativeError, std::string_view owner)
     : std::runtime_error(Compose(nativeError, TextFor(CodeFor(nativeError)), owner)),
       native_(nativeError),
       code_(CodeFor(nativeError)) {}
 
-ArchiveError::ArchiveError(int32_t nativeError, std::initializer_list<FormatArg> args, const ArchiveReader* owner)
+ArchiveError::ArchiveError(int32_t nativeError, std::initializer_list<FormatArg> args, std::string_view owner)
     : std::runtime_error(Compose(nativeError, Format(TextFor(CodeFor(nativeError)), args), owner)),
       native_(nativeError),
       code_(CodeFor(nativeError)) {}

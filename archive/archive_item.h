@@ -8,6 +8,15 @@
 namespace archive {
 
 inline constexpr size_t kMaskCapacity = 260;
+
+// MS-DOS attribute bits, the low byte of an entry's external attributes.
+inline constexpr uint32_t kHiddenAttribute = 0x02;
+inline constexpr uint32_t kSystemAttribute = 0x04;
+inline constexpr uint32_t kVolumeAttribute = 0x08;
+inline constexpr uint32_t kDirectoryAttribute = 0x10;
+inline constexpr uint32_t kArchiveAttribute = 0x20;
+// The attributes a search admits only when its attribute set names them.
+inline constexpr uint32_t kSpecialAttributes = kHiddenAttribute | kSystemAttribute | kVolumeAttribute | kDirectoryAttribute;
 // The attribute set that admits every entry, directories, hidden and system ones included.
 inline constexpr int32_t kAnyAttributes = 0x28BF;
 

@@ -14,8 +14,6 @@
 namespace archive {
 namespace {
 
-constexpr uint16_t kCreateMode = 0xFFFF;
-
 // The text after the last "\", ":" or "/": the name without its folders.
 std::string FileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of("\\:/");
@@ -37,24 +35,24 @@ ArchiveReader::ArchiveReader(std::string name) : Name(std::move(name)) {}
 ArchiveReader::~ArchiveReader() { Close(); }
 
 void ArchiveReader::Open(uint16_t mode) {
-  if (!InMemory && FileNamePart(FileName).empty()) throw ArchiveError(10, this);
+  if (!InMemory && FileNamePart(FileName).empty()) throw ArchiveError(kNativeBlankFileName, Name);
   // No drive letters here, so no floppy or removable drive to wait for a disk in.
-  if (mode != kCreateMode && Spanning != SpanningMode::smSpanning && Missing(FileName))
-    throw ArchiveError(12, {Utf8ToCp1251(FileName)}, this);
-  if (mode != kCreateMode && InMemory) throw ArchiveError(28, this);
+  if (mode != kOpenCreate && Spanning != SpanningMode::smSpanning && Missing(FileName))
+    throw ArchiveError(kNativeFileNotFound, {Utf8ToCp1251(FileName)}, Name);
+  if (mode != kOpenCreate && InMemory) throw ArchiveError(kNativeInMemoryCreateOnly, Name);
 
   Close();
   openMode_ = mode;
   // This reader never writes: creating an archive (in a file or in memory) is refused.
-  if (mode == kCreateMode || InMemory) throw ArchiveError(32, this);
+  if (mode == kOpenCreate || InMemory) throw ArchiveError(kNativeReadOnly, Name);
   Spanning = SpanningMode::smNone;
   ReadDirectoryFrom(FileSource::OpenLocked(FileName));
 }
 
 void ArchiveReader::OpenSource(std::unique_ptr<ByteSource> source) {
-  if (!source) throw ArchiveError(6, this);
+  if (!source) throw ArchiveError(kNativeNoSource, Name);
   Close();
-  openMode_ = 0;
+  openMode_ = kOpenExisting;
   Spanning = SpanningMode::smNone;
   ReadDirectoryFrom(std::move(source));
 }
@@ -82,7 +80,7 @@ void ArchiveReader::Close() noexcept {
 }
 
 void ArchiveReader::EnsureOpen() const {
-  if (!isOpen_) throw ArchiveError(13, this);
+  if (!isOpen_) throw ArchiveError(kNativeNotOpen, Name);
 }
 
 }  // namespace archive

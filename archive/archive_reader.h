@@ -13,6 +13,9 @@
 
 namespace archive {
 
+// Modes of Open: an existing archive, for reading (the only one served here), or a new one.
+enum OpenModes : uint16_t { kOpenExisting = 0, kOpenCreate = 0xFFFF };
+
 enum class SpanningMode { smNone, smSpanning, smSplitting };
 enum class Zip64Mode { zmDisabled, zmAuto, zmAlways };
 enum class StorePathMode { spNoPath = 0, spRelativePath = 1, spFullPath = 2, spFullPathWithDrive = 3 };

@@ -3,8 +3,10 @@
 
 #include <sys/sysinfo.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace archive {
 
@@ -25,6 +27,22 @@ uint64_t AvailablePhysicalMemory() {
   struct sysinfo info {};
   if (sysinfo(&info) == 0) return static_cast<uint64_t>(info.freeram) * info.mem_unit;
   return 0;
+}
+
+uint64_t RecentAvailablePhysicalMemory() {
+  using Clock = std::chrono::steady_clock;
+  static std::mutex mutex;
+  static Clock::time_point readAt;
+  static uint64_t bytes = 0;
+  static bool read = false;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const Clock::time_point now = Clock::now();
+  if (!read || now - readAt >= std::chrono::seconds(1)) {
+    bytes = AvailablePhysicalMemory();
+    readAt = now;
+    read = true;
+  }
+  return bytes;
 }
 
 }  // namespace archive

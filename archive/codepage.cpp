@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace archive {
@@ -28,22 +29,32 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+// The UTF-8 form of every Windows-1251 byte: its length, then its (at most three) bytes. Every
+// character of the code page lies below U+10000.
+struct Utf8Form {
+  uint8_t length;
+  std::array<char, 3> bytes;
+};
+
+const std::array<Utf8Form, 256>& Utf8Forms() {
+  static const std::array<Utf8Form, 256> forms = [] {
+    std::array<Utf8Form, 256> f{};
+    for (int b = 0; b < 256; ++b) {
+      const char32_t cp = b < 0x80 ? char32_t(b) : char32_t{kHigh[b - 0x80]};
+      Utf8Form& form = f[b];
+      if (cp < 0x80) {
+        form = {1, {static_cast<char>(cp), 0, 0}};
+      } else if (cp < 0x800) {
+        form = {2, {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}};
+      } else {
+        form = {3,
+                {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))}};
+      }
+    }
+    return f;
+  }();
+  return forms;
 }
 
 // The Windows-1251 byte of a code point; false when the code page has none.
@@ -103,13 +114,18 @@ std::string Convert(std::string_view text, bool& exact) {
 
 }  // namespace
 
+// Written through a table into room for the longest result, which is cut to size at the end:
+// names on their way to a terminal or a widget pass here by the thousand.
 std::string Cp1251ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
+  const std::array<Utf8Form, 256>& forms = Utf8Forms();
+  std::string out(text.size() * 3, '\0');
+  char* p = out.data();
   for (char ch : text) {
-    const auto b = static_cast<uint8_t>(ch);
-    AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kHigh[b - 0x80]});
+    const Utf8Form& form = forms[static_cast<uint8_t>(ch)];
+    std::memcpy(p, form.bytes.data(), form.bytes.size());
+    p += form.length;
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 

@@ -2,13 +2,12 @@
 #include "archive/directory_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <vector>
 
 #include "archive/archive_error.h"
+#include "archive/entry_name.h"
 #include "archive/le_reader.h"
-#include "archive/oem_codepage.h"
 #include "archive/recovery.h"
 #include "archive/runtime_errors.h"
 #include "archive/zip_records.h"
@@ -18,12 +17,11 @@ namespace {
 
 // The largest end record with its comment (22 + 65535 bytes) always lies within this tail.
 constexpr int64_t kEndSearchWindow = 65600;
-constexpr uint16_t kZip64ExtraId = 0x0001;
-
-// A central directory that cannot be what it claims; caught below, where it turns into a rebuild.
-struct DamagedDirectory : std::exception {
-  const char* what() const noexcept override { return "damaged central directory"; }
-};
+// The directory is read in pieces of this size into one buffer that is reused: large enough that
+// reading costs a few calls, small enough to stay in the cache, and fresh memory (whose first
+// touch is what a large directory costs most) is spent only on what the entries keep. A lying
+// size costs no memory either.
+constexpr size_t kDirectoryPiece = 256u << 10;
 
 // Reads the 56 bytes at position into the Zip64 end record; true when they carry its signature.
 bool ReadZip64EndRecordAt(ByteSource& source, uint64_t position, ArchiveDirectory& directory) {
@@ -34,21 +32,70 @@ bool ReadZip64EndRecordAt(ByteSource& source, uint64_t position, ArchiveDirector
   return LoadLe32(directory.Zip64EndRecord.data()) == Zip64EndRecord::kSignature;
 }
 
-std::vector<uint8_t> ReadBytes(ByteSource& source, size_t count) {
-  std::vector<uint8_t> bytes(count);
-  source.ReadExact(bytes);
-  return bytes;
+// The central directory's bytes from its first record on, read piece by piece as the records
+// need them, up to the end of the file if they run past the claimed size (a claim is no limit). A
+// record never spans a refill, so what Take returns stays valid until the next Take.
+class DirectoryWindow {
+ public:
+  DirectoryWindow(ByteSource& source, int64_t start, uint64_t claimedSize)
+      : source_(source), next_(start), firstRead_(static_cast<size_t>(std::min<uint64_t>(claimedSize, kDirectoryPiece))) {}
+
+  // The next count bytes, or nullptr when the file ends first.
+  const uint8_t* Take(size_t count) {
+    if (end_ - at_ < count && !Refill(count)) return nullptr;
+    const uint8_t* bytes = buffer_.data() + at_;
+    at_ += count;
+    return bytes;
+  }
+
+ private:
+  bool Refill(size_t count) {
+    const size_t kept = end_ - at_;
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
+              buffer_.begin());
+    const size_t wanted = std::max(count, buffer_.empty() ? firstRead_ : kDirectoryPiece);
+    if (buffer_.size() < wanted) buffer_.resize(wanted);
+    source_.Seek(next_);
+    const size_t got = source_.Read(std::span<uint8_t>(buffer_).subspan(kept));
+    next_ += static_cast<int64_t>(got);
+    at_ = 0;
+    end_ = kept + got;
+    return end_ >= count;
+  }
+
+  ByteSource& source_;
+  int64_t next_;  // file position of the byte after the buffer's end
+  size_t firstRead_;
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0;
+  size_t end_ = 0;
+};
+
+// Takes the Zip64 values an entry's extra field carries for the fields that hold their marker.
+void TakeZip64Values(DirectoryEntry& entry, EntryExtras& extras) {
+  entry.HasZip64 = false;
+  ForEachExtraField(extras.ExtraBytes, [&entry, &extras](uint16_t id, std::span<const uint8_t> data) {
+    if (id != kZip64ExtraId) return;
+    LeReader r(data);
+    if (entry.UncompressedSize == kZip64Marker32 && r.Remaining() >= 8) extras.Zip64UncompressedSize = r.U64();
+    if (entry.CompressedSize == kZip64Marker32 && r.Remaining() >= 8) extras.Zip64CompressedSize = r.U64();
+    if (entry.LocalHeaderOffset == kZip64Marker32 && r.Remaining() >= 8) extras.Zip64LocalHeaderOffset = r.U64();
+    // Two bytes, not the four of the standard: the disk number is only ever 16 bits wide here.
+    if (entry.DiskNumberStart == kZip64Marker16 && r.Remaining() >= 2) extras.Zip64DiskNumberStart = r.U16();
+    entry.HasZip64 = true;
+  });
 }
 
-void ReadRecord(ByteSource& source, ArchiveDirectory& directory, bool oemFileNames) {
-  std::array<uint8_t, DirectoryEntry::kFixedSize> fixed{};
-  source.ReadExact(fixed);
-  LeReader r(fixed);
+// Reads one record into the directory; false when the file ends inside it or it is no record.
+bool ReadRecord(DirectoryWindow& window, ArchiveDirectory& directory, bool oemFileNames) {
+  const uint8_t* fixed = window.Take(DirectoryEntry::kFixedSize);
+  if (fixed == nullptr) return false;
+  LeReader r(std::span<const uint8_t>(fixed, DirectoryEntry::kFixedSize));
   DirectoryEntry e;
   e.Signature = r.U32();
   // Anything else here means the count-back missed the directory (bytes between it and the end
   // record, a wrong size): taking 46 stray bytes as a record would list a made-up entry.
-  if (e.Signature != DirectoryEntry::kSignature) throw DamagedDirectory();
+  if (e.Signature != DirectoryEntry::kSignature) return false;
   e.VersionMadeBy = r.U16();
   e.VersionNeeded = r.U16();
   e.Flags = r.U16();
@@ -66,54 +113,27 @@ void ReadRecord(ByteSource& source, ArchiveDirectory& directory, bool oemFileNam
   e.ExternalFileAttributes = r.U32();
   e.LocalHeaderOffset = r.U32();
 
-  if (e.FileNameLength > 0) e.StoredName = ConvertName(ReadBytes(source, e.FileNameLength), oemFileNames);
-  if (e.ExtraFieldLength > 0) ParseExtraField(ReadBytes(source, e.ExtraFieldLength), e);
-  if (e.FileCommentLength > 0) {
-    const std::vector<uint8_t> comment = ReadBytes(source, e.FileCommentLength);
-    e.Comment.assign(comment.begin(), comment.end());
+  const uint8_t* name = window.Take(e.FileNameLength);
+  if (name == nullptr) return false;
+  e.StoredName = ConvertName({name, e.FileNameLength}, oemFileNames, directory.Names);
+  if (e.ExtraFieldLength > 0) {
+    const uint8_t* extra = window.Take(e.ExtraFieldLength);
+    if (extra == nullptr) return false;
+    EntryExtras& extras = directory.ExtrasOf(e);
+    extras.ExtraBytes = directory.Keep({extra, e.ExtraFieldLength});
+    TakeZip64Values(e, extras);
   }
-  directory.Names.Append(e.StoredName);
-  directory.Entries.push_back(std::move(e));
+  if (e.FileCommentLength > 0) {
+    const uint8_t* comment = window.Take(e.FileCommentLength);
+    if (comment == nullptr) return false;
+    const std::span<const uint8_t> kept = directory.Keep({comment, e.FileCommentLength});
+    directory.ExtrasOf(e).Comment = {reinterpret_cast<const char*>(kept.data()), kept.size()};
+  }
+  directory.Entries.push_back(e);
+  return true;
 }
 
 }  // namespace
-
-std::string ConvertName(std::span<const uint8_t> stored, bool oemFileNames) {
-  const auto end = std::find(stored.begin(), stored.end(), uint8_t{0});
-  std::string name(stored.begin(), end);
-  return oemFileNames ? OemToAnsi(name) : name;
-}
-
-void ParseExtraField(std::span<const uint8_t> field, DirectoryEntry& entry) {
-  entry.HasZip64 = false;
-  size_t consumed = 0;
-  while (consumed < field.size()) {
-    ExtraField sub;
-    // A header cut short by the end of the field keeps the bytes that are there; the reader never
-    // takes bytes beyond the field, so the comment and the next record stay in place.
-    std::array<uint8_t, 4> header{};
-    const size_t headerBytes = std::min<size_t>(4, field.size() - consumed);
-    std::memcpy(header.data(), field.data() + consumed, headerBytes);
-    sub.HeaderId = LoadLe16(header.data());
-    const uint16_t declared = LoadLe16(header.data() + 2);
-    consumed += 4;
-    const size_t room = consumed < field.size() ? field.size() - consumed : 0;
-    sub.DataSize = static_cast<uint16_t>(std::min<size_t>(declared, room));
-    if (sub.DataSize > 0) sub.Data.assign(field.data() + consumed, field.data() + consumed + sub.DataSize);
-    consumed += sub.DataSize;
-
-    if (sub.HeaderId == kZip64ExtraId) {
-      LeReader r(sub.Data);
-      if (entry.UncompressedSize == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64UncompressedSize = r.U64();
-      if (entry.CompressedSize == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64CompressedSize = r.U64();
-      if (entry.LocalHeaderOffset == kZip64Marker32 && r.Remaining() >= 8) entry.Zip64LocalHeaderOffset = r.U64();
-      // Two bytes, not the four of the standard: the disk number is only ever 16 bits wide here.
-      if (entry.DiskNumberStart == kZip64Marker16 && r.Remaining() >= 2) entry.Zip64DiskNumberStart = r.U16();
-      entry.HasZip64 = true;
-    }
-    entry.ExtraFields.push_back(std::move(sub));
-  }
-}
 
 std::optional<int64_t> LocateEndRecord(ByteSource& source, ArchiveDirectory& directory) {
   directory.GlobalComment.clear();
@@ -139,8 +159,7 @@ std::optional<int64_t> LocateEndRecord(ByteSource& source, ArchiveDirectory& dir
 }
 
 void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFileNames) {
-  directory.Entries.clear();
-  directory.Names.Clear();
+  directory.ClearEntries();
   directory.PrefixLength = 0;
   directory.PrefixShift = 0;
   directory.IsZip64 = false;
@@ -183,7 +202,7 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
     } else if (fits && !storedInFile) {
       throw StreamReadError();
     } else {
-      throw ArchiveError(40, nullptr);
+      throw ArchiveError(kNativeNoZip64EndRecord);
     }
   }
   if (!directory.IsZip64 && end.TotalEntries == kZip64Marker16) {
@@ -194,7 +213,7 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
   const int64_t thisDisk =
       end.ThisDisk != kZip64Marker16 ? end.ThisDisk : (directory.IsZip64 ? int64_t{locator.TotalDisks} - 1 : 0);
   // A later volume of a multi-volume archive: those are not read here.
-  if (thisDisk > 0) throw ArchiveError(35, nullptr);
+  if (thisDisk > 0) throw ArchiveError(kNativeInvalidArchive);
 
   uint64_t count = end.TotalEntries;
   uint64_t directorySize = end.DirectorySize;
@@ -216,8 +235,8 @@ void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFile
     directory.DirectoryStart = count > 0 ? start : 0;
     try {
       directory.Entries.reserve(count);
-      source.Seek(start);
-      for (uint64_t i = 0; i < count; ++i) ReadRecord(source, directory, oemFileNames);
+      DirectoryWindow window(source, start, directorySize);
+      for (uint64_t i = 0; i < count && read; ++i) read = ReadRecord(window, directory, oemFileNames);
     } catch (const std::exception&) {
       read = false;
     }

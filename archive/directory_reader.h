@@ -3,8 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <string>
 
 #include "archive/byte_source.h"
 #include "archive/directory.h"
@@ -19,12 +17,5 @@ namespace archive {
 // unusable. Raises ArchiveError native 35 or 40 (no owner), or StreamReadError for a Zip64
 // locator pointing past the file.
 void ReadDirectory(ByteSource& source, ArchiveDirectory& directory, bool oemFileNames);
-
-// A stored name as the rest of the program sees it: cut at its first zero byte, then converted
-// from the OEM code page when asked.
-std::string ConvertName(std::span<const uint8_t> stored, bool oemFileNames);
-
-// Splits an entry's extra field into sub-records and takes the Zip64 values it carries.
-void ParseExtraField(std::span<const uint8_t> field, DirectoryEntry& entry);
 
 }  // namespace archive

@@ -14,7 +14,6 @@
 namespace archive {
 namespace {
 
-
 // Puts a setting back on every exit, normal or by exception.
 class RestoreOnExit {
  public:
@@ -38,33 +37,33 @@ int64_t ToSigned(uint64_t value) {
 
 void ArchiveReader::ExtractByName(const std::string& entryName, ByteSink& stream) {
   EnsureOpen();
-  if (pendingUpdates_ != 0) throw ArchiveError(26, this);
+  if (pendingUpdates_ != 0) throw ArchiveError(kNativeUpdatePending, Name);
   progressEnabled_ = false;
   RestoreOnExit restoreRecurse(Options.Recurse);
   Options.Recurse = false;
   ArchiveItem item;
-  if (!FindFirstEntry(entryName, item, kAnyAttributes)) throw ArchiveError(15, {entryName}, this);
+  if (!FindFirstEntry(entryName, item, kAnyAttributes)) throw ArchiveError(kNativeEntryNotFound, {entryName}, Name);
   ExtractByIndex(item.SearchState.Index, stream);
 }
 
 void ArchiveReader::ExtractByIndex(int32_t index, ByteSink& stream) {
   EnsureOpen();
-  if (index < 0 || index >= directory_->Count()) throw ArchiveError(16, this);
+  if (index < 0 || index >= directory_->Count()) throw ArchiveError(kNativeExtractIndex, Name);
   const DirectoryEntry& entry = directory_->EntryRef(index);
   stream_->Seek(ToSigned(entry.LocalHeaderOffset64()));
   const bool ok = DecodeEntry(entry, *stream_, stream);
-  if (!ok && !cancel_ && !ExtractCorruptedFiles && !skipFile_) throw ArchiveError(8, this);
+  if (!ok && !cancel_ && !ExtractCorruptedFiles && !skipFile_) throw ArchiveError(kNativeEntryFailed, Name);
 }
 
 bool ArchiveReader::RequestPassword(const DirectoryEntry& entry) {
   std::string password;
-  if (!OnPassword || !OnPassword(entry.StoredName, password)) return false;
+  if (!OnPassword || !OnPassword(std::string(entry.StoredName), password)) return false;
   Password = password;
   return true;
 }
 
 bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source, ByteSink& stream) {
-  const bool encrypted = (entry.Flags & 0x0001) != 0;
+  const bool encrypted = (entry.Flags & kFlagEncrypted) != 0;
   skipFile_ = false;
 
   std::array<uint8_t, LocalFileHeader::kSize> headerBytes;
@@ -83,13 +82,13 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
   EntryOutput out(stream, uncompressed);
   bool result = false;
   switch (entry.CompressionMethod) {
-    case 0:
-    case 8: {
+    case kMethodStored:
+    case kMethodDeflated: {
       StreamDecodeParams params;
       params.Method = entry.CompressionMethod;
       params.CompressedSize = compressed;
       params.UncompressedSize = uncompressed;
-      params.AvailableMemory = AvailablePhysicalMemory();
+      params.AvailableMemory = RecentAvailablePhysicalMemory();
       PkwareKeys keys("");
       result = true;
       if (encrypted) {
@@ -101,8 +100,8 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
       if (result) result = DecodeStream(source, params, out);
       break;
     }
-    case 9:
-      throw ArchiveError(55, nullptr);
+    case kMethodDeflate64:
+      throw ArchiveError(kNativeDeflate64);
     default:
       if (entry.VersionNeeded > 10) {
         BlockDecodeParams params;

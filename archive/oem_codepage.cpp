@@ -32,12 +32,14 @@ constexpr std::array<uint8_t, 128> kCp866ToCp1251 = {
 
 }  // namespace
 
-uint8_t OemToAnsiChar(uint8_t oem) { return oem < 0x80 ? oem : kCp866ToCp1251[oem - 0x80]; }
-
-std::string OemToAnsi(const std::string& text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(OemToAnsiChar(static_cast<uint8_t>(c)));
-  return out;
+const std::array<uint8_t, 256>& OemToAnsiTable() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x80; ++c) t[c] = static_cast<uint8_t>(c);
+    for (int c = 0x80; c < 0x100; ++c) t[c] = kCp866ToCp1251[c - 0x80];
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace archive

@@ -5,15 +5,9 @@
 #include <cstring>
 
 #include "archive/crc32.h"
+#include "archive/zip_records.h"
 
 namespace archive {
-
-std::string PasswordCaption(std::string_view storedName) {
-  std::string caption = "Password for \"";
-  caption.append(storedName);
-  caption += '"';
-  return caption;
-}
 
 PkwareKeys::PkwareKeys(std::string_view password) {
   for (char c : password) Update(static_cast<uint8_t>(c));
@@ -46,7 +40,7 @@ void PkwareKeys::Encrypt(std::span<uint8_t> bytes) {
 }
 
 uint8_t PkwareCheckByte(uint16_t localFlags, uint16_t localTime, uint32_t localCrc) {
-  return (localFlags & 0x0008) != 0 ? static_cast<uint8_t>(localTime >> 8) : static_cast<uint8_t>(localCrc >> 24);
+  return (localFlags & kFlagDataDescriptor) != 0 ? static_cast<uint8_t>(localTime >> 8) : static_cast<uint8_t>(localCrc >> 24);
 }
 
 bool PkwareTestHeader(std::string_view password, std::span<const uint8_t, kPkwareHeaderSize> header,

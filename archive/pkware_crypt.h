@@ -10,11 +10,6 @@ namespace archive {
 
 inline constexpr size_t kPkwareHeaderSize = 12;
 
-// The password dialog's texts (Windows-1251): the prompt, and the caption "Password for "%s""
-// filled with the entry's stored name.
-inline constexpr const char* kPasswordPrompt = "Enter password: ";
-[[nodiscard]] std::string PasswordCaption(std::string_view storedName);
-
 class PkwareKeys {
  public:
   explicit PkwareKeys(std::string_view password);

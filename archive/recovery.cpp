@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "archive/archive_error.h"
-#include "archive/directory_reader.h"
+#include "archive/archive_item.h"
+#include "archive/entry_name.h"
 #include "archive/le_reader.h"
 #include "archive/zip_records.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr size_t kPrefixBlock = 10000;
 constexpr size_t kRebuildBlock = 65535;
-constexpr uint32_t kDirectoryAttribute = 0x10;
 
 // Restores the source's position when a search is done with it.
 class PositionKeeper {
@@ -47,7 +47,7 @@ std::optional<std::pair<uint64_t, uint64_t>> LocalSizes(ByteSource& source, int6
   for (size_t at = 0; at + 4 <= extra.size();) {
     const uint16_t id = LoadLe16(&extra[at]);
     const size_t size = std::min<size_t>(LoadLe16(&extra[at + 2]), extra.size() - at - 4);
-    if (id == 0x0001) {
+    if (id == kZip64ExtraId) {
       LeReader r(std::span<const uint8_t>(&extra[at + 4], size));
       if (uncompressed == kZip64Marker32) {
         if (r.Remaining() < 8) return std::nullopt;
@@ -147,7 +147,7 @@ void CorrectOffsets(ArchiveDirectory& directory) {
   for (DirectoryEntry& e : directory.Entries) {
     if ((e.ExternalFileAttributes & kDirectoryAttribute) != 0) continue;
     if (e.LocalHeaderOffset == kZip64Marker32)
-      e.Zip64LocalHeaderOffset += shift;
+      directory.ExtrasOf(e).Zip64LocalHeaderOffset += shift;
     else
       e.LocalHeaderOffset += static_cast<uint32_t>(shift);
   }
@@ -155,10 +155,9 @@ void CorrectOffsets(ArchiveDirectory& directory) {
 
 void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bool oemFileNames) {
   PositionKeeper keep(source);
-  directory.Entries.clear();
-  directory.Entries.shrink_to_fit();
-  directory.Names.Clear();
+  directory.ClearEntries();
   const int64_t size = source.Size();
+  std::vector<uint8_t> name;
 
   SignatureScanner headers(source, LocalFileHeader::kSignature, kRebuildBlock);
   SignatureScanner descriptors(source, DataDescriptor::kSignature, kRebuildBlock);
@@ -174,7 +173,7 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
   };
 
   auto h = nextHeader(0);
-  if (!h) throw ArchiveError(35, nullptr);
+  if (!h) throw ArchiveError(kNativeInvalidArchive);
   // The scan goes on behind an accepted header's name and extra field: a signature inside them
   // belongs to that header. Names then never overlap, so entries and names together grow at most
   // linearly with the file, where overlapping 64 KiB names made a small file cost gigabytes.
@@ -199,17 +198,20 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
     e.UncompressedSize = local.UncompressedSize;
     e.FileNameLength = local.FileNameLength;
     e.ExtraFieldLength = local.ExtraFieldLength;
-    e.ExternalFileAttributes = (local.UncompressedSize != 0 || (local.Flags & 0x0008) != 0) ? 0x20 : 0x10;
+    e.ExternalFileAttributes =
+        (local.UncompressedSize != 0 || (local.Flags & kFlagDataDescriptor) != 0) ? kArchiveAttribute : kDirectoryAttribute;
     e.LocalHeaderOffset = static_cast<uint32_t>(*h);
 
     const int64_t nameStart = *h + static_cast<int64_t>(LocalFileHeader::kSize);
+    name.resize(local.FileNameLength);
+    bool nameRead = false;
     if (local.FileNameLength > 0 && nameStart + local.FileNameLength <= size) {
-      std::vector<uint8_t> name(local.FileNameLength);
       source.Seek(nameStart);
-      if (source.Read(name) == name.size()) e.StoredName = ConvertName(name, oemFileNames);
+      nameRead = source.Read(name) == name.size();
     }
+    e.StoredName = nameRead ? ConvertName(name, oemFileNames, directory.Names) : directory.Names.Append({});
 
-    if ((local.Flags & 0x0008) != 0) {
+    if ((local.Flags & kFlagDataDescriptor) != 0) {
       if (!searched || (descriptor && *descriptor < *h)) {
         descriptor = descriptors.Next(*h);
         searched = true;
@@ -222,8 +224,7 @@ void RebuildFromLocalHeaders(ByteSource& source, ArchiveDirectory& directory, bo
       }
     }
 
-    directory.Names.Append(e.StoredName);
-    directory.Entries.push_back(std::move(e));
+    directory.Entries.push_back(e);
   }
   directory.DirectoryStart = size;
 }

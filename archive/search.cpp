@@ -5,14 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "archive/ansi_case.h"
 #include "archive/archive_reader.h"
+#include "archive/case_tables.h"
 #include "archive/mask.h"
+#include "archive/zip_records.h"
 
 namespace archive {
 namespace {
-
-constexpr uint32_t kSpecialAttributes = 0x1E;  // hidden, system, volume label, directory
 
 // The drive of a path: "X:" or the "\\server\share" prefix of a UNC path; empty otherwise.
 std::string_view DrivePart(std::string_view path) {
@@ -26,52 +25,53 @@ std::string_view DrivePart(std::string_view path) {
   return {};
 }
 
-// Everything up to and including the last "\" or ":".
-std::string_view DirectoryPart(std::string_view path) {
-  const size_t at = path.find_last_of("\\:");
-  return at == std::string_view::npos ? std::string_view{} : path.substr(0, at + 1);
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// A folder entry ends with its separator, "/" or, from some Windows tools, "\".
+std::string_view WithoutTrailingSeparator(std::string_view name) {
+  if (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+  return name;
 }
 
-std::string SlashesToBackslashes(std::string_view text) {
-  std::string out(text);
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
+// Length of the folder part: up to and including the last "/", "\" or ":"; 0 at the root.
+size_t FolderLength(std::string_view path) {
+  size_t n = path.size();
+  while (n > 0 && !IsSeparator(path[n - 1]) && path[n - 1] != ':') --n;
+  return n;
 }
 
 std::string_view MaskOf(const SearchState& state) {
   return {state.Mask.data(), strnlen(state.Mask.data(), state.Mask.size())};
 }
 
-bool SameDirectory(const std::string& storedName, std::string_view mask) {
-  std::string_view name = storedName;
-  // A folder entry ends with its separator, "/" or, from some Windows tools, "\\".
-  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
-  const std::string entryDir = AnsiLower(DirectoryPart(SlashesToBackslashes(name)));
-  const std::string maskDir = AnsiLower(DirectoryPart(SlashesToBackslashes(mask)));
-  return entryDir == maskDir;
+// The folder parts of an entry and of the mask are equal, case ignored by the user's locale and
+// "\\" taken as "/". maskFolder is empty or ends with a separator or ":", so the entry's folder
+// is the same when its name starts with maskFolder and holds no separator or ":" after it.
+bool SameFolder(std::string_view storedName, std::string_view maskFolder, const CaseTables& tables) {
+  const std::string_view name = WithoutTrailingSeparator(storedName);
+  if (name.size() < maskFolder.size()) return false;
+  const auto fold = [&tables](char c) { return tables.Lower[static_cast<uint8_t>(c == '\\' ? '/' : c)]; };
+  // From the end: names in one folder tree share their beginnings.
+  for (size_t i = maskFolder.size(); i-- > 0;)
+    if (fold(name[i]) != fold(maskFolder[i])) return false;
+  return FolderLength(name) == maskFolder.size();
 }
 
-// Some Windows tools store "\\" as the separator; the prepared mask holds "/" only, so the name is
-// brought to the same separator before the whole-name test.
-bool NameMatches(const std::string& storedName, std::string_view mask) {
-  std::string_view name = storedName;
-  if (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.remove_suffix(1);
-  std::string slashed(name);
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  if (MaskMatch(slashed, mask)) return true;
-  const std::string backslashed = SlashesToBackslashes(name);
-  const size_t at = backslashed.find_last_of("\\:");
-  const std::string_view last =
-      at == std::string::npos ? std::string_view(backslashed) : std::string_view(backslashed).substr(at + 1);
-  return MaskMatch(last, mask);
+// The whole name (either separator) against the mask, then its last component.
+bool NameMatches(std::string_view storedName, const FileMask& mask, const CaseTables& tables) {
+  const std::string_view name = WithoutTrailingSeparator(storedName);
+  if (mask.Matches(name, tables, true)) return true;
+  const size_t folder = FolderLength(name);
+  return folder > 0 && mask.Matches(name.substr(folder), tables);
 }
 
+// Assigns into the item's strings, so a walk reuses their memory instead of allocating per entry.
 void FillItem(const DirectoryEntry& entry, ArchiveItem& item) {
-  std::string name = SlashesToBackslashes(entry.StoredName);
-  if (!name.empty() && name.back() == '\\') name.pop_back();
-  const size_t at = name.find_last_of("\\:");
-  item.StoredPath = at == std::string::npos ? std::string{} : name.substr(0, at + 1);
-  item.FileName = at == std::string::npos ? name : name.substr(at + 1);
+  const std::string_view name = WithoutTrailingSeparator(entry.StoredName);
+  const size_t folder = FolderLength(name);
+  item.StoredPath.assign(name.substr(0, folder));
+  std::replace(item.StoredPath.begin(), item.StoredPath.end(), '/', '\\');
+  item.FileName.assign(name.substr(folder));
   item.CompressedSize = static_cast<int64_t>(entry.CompressedSize64());
   item.UncompressedSize = static_cast<int64_t>(entry.UncompressedSize64());
   if (item.UncompressedSize > 0) {
@@ -81,12 +81,12 @@ void FillItem(const DirectoryEntry& entry, ArchiveItem& item) {
   } else {
     item.CompressionRate = 100.0;
   }
-  item.Encrypted = (entry.Flags & 0x0001) != 0;
+  item.Encrypted = (entry.Flags & kFlagEncrypted) != 0;
   item.LastModFileDate = entry.LastModFileDate;
   item.LastModFileTime = entry.LastModFileTime;
   item.CRC = entry.CRC;
   item.ExternalFileAttributes = entry.ExternalFileAttributes;
-  item.Comment = entry.Comment;
+  item.Comment.assign(entry.Comment());
 }
 
 }  // namespace
@@ -118,12 +118,15 @@ bool ArchiveReader::Scan(ArchiveItem& item) {
   const ArchiveDirectory* directory = Directory();
   if (directory == nullptr) return false;
   const std::string_view mask = MaskOf(item.SearchState);
+  const FileMask fileMask(mask);
+  const std::string_view maskFolder = mask.substr(0, FolderLength(mask));
+  const CaseTables& tables = DefaultCaseTables();
   const auto attributes = static_cast<uint32_t>(item.SearchState.SearchAttr);
   const int32_t count = directory->Count();
   for (int32_t i = std::max(item.SearchState.Index, 0); i < count; ++i) {
     const DirectoryEntry& entry = directory->Entries[static_cast<size_t>(i)];
-    if (!Options.Recurse && !SameDirectory(entry.StoredName, mask)) continue;
-    if (!NameMatches(entry.StoredName, mask)) continue;
+    if (!Options.Recurse && !SameFolder(entry.StoredName, maskFolder, tables)) continue;
+    if (!NameMatches(entry.StoredName, fileMask, tables)) continue;
     if ((entry.ExternalFileAttributes & kSpecialAttributes & ~attributes) != 0) continue;
     item.SearchState.Index = i;
     FillItem(entry, item);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/inflate_stream.h"
+#include "archive/zip_records.h"
 
 namespace archive {
 namespace {
@@ -72,7 +73,7 @@ size_t AdaptChunkSize(size_t n, uint64_t compressedSize, uint64_t uncompressedSi
 
 bool DecodeStream(ByteSource& source, const StreamDecodeParams& params, EntryOutput& out) {
   if (params.BytesToRead <= 0) return true;
-  const bool deflate = params.Method == 8;
+  const bool deflate = params.Method == kMethodDeflated;
   InflateStream stream;
   if (deflate && !stream.Init()) return false;
 

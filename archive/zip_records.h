@@ -8,6 +8,18 @@
 
 namespace archive {
 
+// General purpose bit flag.
+inline constexpr uint16_t kFlagEncrypted = 0x0001;       // traditional PKWARE encryption
+inline constexpr uint16_t kFlagDataDescriptor = 0x0008;  // CRC and sizes follow the data
+
+// Compression methods the reader knows by number; every other one goes to the block decoder.
+inline constexpr uint16_t kMethodStored = 0;
+inline constexpr uint16_t kMethodDeflated = 8;
+inline constexpr uint16_t kMethodDeflate64 = 9;
+
+// Header id of the Zip64 extended information extra field.
+inline constexpr uint16_t kZip64ExtraId = 0x0001;
+
 // End of central directory record (22 bytes, followed by the archive comment).
 struct EndRecord {
   static constexpr uint32_t kSignature = 0x06054b50;

@@ -3,7 +3,9 @@
 #include <zlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <span>
 #include <memory>
@@ -51,7 +53,7 @@ void BM_OpenAndWalkPictures(benchmark::State& state) {
   for (auto _ : state) {
     archive::ArchiveReader reader;
     reader.FileName = path;
-    reader.Open(0);
+    reader.Open(archive::kOpenExisting);
     archive::ArchiveItem item;
     int found = 0;
     for (bool more = reader.FindFirstEntry("*.bmp", item, 16); more; more = reader.FindNextEntry(item)) ++found;
@@ -63,6 +65,73 @@ void BM_OpenAndWalkPictures(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * entries);
 }
 BENCHMARK(BM_OpenAndWalkPictures)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// One module click in the window: open data.zip, find the last module's picture by its name,
+// extract it, close. The name is looked up through the whole directory.
+void BM_ClickLastModule(benchmark::State& state) {
+  archive::BuildCaseTables();
+  const std::string& path = Files().For(static_cast<int>(state.range(0)));
+  std::string picture;
+  {
+    archive::ArchiveReader reader;
+    reader.FileName = path;
+    reader.Open(archive::kOpenExisting);
+    const auto& entries = reader.Directory()->Entries;
+    picture.assign(entries[entries.size() - 3].StoredName);  // <module>.bmp, Data.ini, Cls.ini
+    std::replace(picture.begin(), picture.end(), '/', '\\');
+  }
+  for (auto _ : state) {
+    archive::ArchiveReader reader;
+    reader.FileName = path;
+    reader.Open(archive::kOpenExisting);
+    archive::MemorySink sink;
+    reader.ExtractByName(picture, sink);
+    if (sink.Data().size() < 54) state.SkipWithError("no picture");
+    reader.Close();
+  }
+}
+BENCHMARK(BM_ClickLastModule)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the two above: a minimal directory reader that reads the central directory
+// with one read and compares every name's ending, nothing else (no recovery, conversion or model).
+void BM_MinimalDirectoryWalk(benchmark::State& state) {
+  const int modules = static_cast<int>(state.range(0));
+  const std::string& path = Files().For(modules);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::vector<uint8_t> tail(static_cast<size_t>(std::min<long>(size, 65557)));
+    std::fseek(f, size - static_cast<long>(tail.size()), SEEK_SET);
+    if (std::fread(tail.data(), 1, tail.size(), f) != tail.size()) state.SkipWithError("read");
+    size_t end = tail.size() - 22;
+    while (end > 0 && !(tail[end] == 0x50 && tail[end + 1] == 0x4B && tail[end + 2] == 5 && tail[end + 3] == 6)) --end;
+    const auto le = [](const uint8_t* p, int n) {
+      uint64_t v = 0;
+      for (int i = n; i-- > 0;) v = (v << 8) | p[i];
+      return v;
+    };
+    uint64_t directorySize = le(&tail[end + 12], 4);
+    long directoryEnd = size - static_cast<long>(tail.size()) + static_cast<long>(end);
+    if (end >= 20 && le(&tail[end - 20], 4) == 0x07064b50) {
+      directoryEnd -= 20 + 56;
+      directorySize = le(&tail[end - 20 - 56 + 40], 8);
+    }
+    std::vector<uint8_t> directory(directorySize);
+    std::fseek(f, directoryEnd - static_cast<long>(directorySize), SEEK_SET);
+    if (std::fread(directory.data(), 1, directory.size(), f) != directory.size()) state.SkipWithError("read");
+    std::fclose(f);
+    int found = 0;
+    for (size_t at = 0; at + 46 <= directory.size();) {
+      const size_t nameLength = le(&directory[at + 28], 2);
+      const uint8_t* name = &directory[at + 46];
+      found += nameLength >= 4 && std::memcmp(name + nameLength - 4, ".bmp", 4) == 0;
+      at += 46 + nameLength + le(&directory[at + 30], 2) + le(&directory[at + 32], 2);
+    }
+    if (found != modules) state.SkipWithError("wrong picture count");
+  }
+}
+BENCHMARK(BM_MinimalDirectoryWalk)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // 64 MiB of text-like bytes that deflate about 3:1, like pictures and scripts do.
 std::vector<uint8_t> BigContent() {

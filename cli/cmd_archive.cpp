@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -10,7 +11,6 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
-#include "archive/pkware_crypt.h"
 #include "cli/commands.h"
 #include "cli/terminal.h"
 #include "library/codepage.h"
@@ -54,7 +54,7 @@ void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileN
   reader.Name = "Archiver";
   reader.FileName = fileName;
   reader.Options.OEMFileNames = true;
-  reader.Open(0);
+  reader.Open(archive::kOpenExisting);
 }
 
 // Asks on the terminal without echo; false (skip the entry) when stdin is no terminal or the
@@ -62,8 +62,8 @@ void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileN
 bool AskPasswordOnTerminal(const std::string& storedName, std::string& password) {
   if (isatty(STDIN_FILENO) == 0) return false;
   // The caption quotes the stored name: shown escaped, like every name on the terminal.
-  std::cerr << ShowName(archive::PasswordCaption(storedName)) << '\n'
-            << archive::kPasswordPrompt << std::flush;
+  std::cerr << "Password for \"" << ShowName(storedName) << "\"\n"
+            << "Enter password: " << std::flush;
   termios saved{};
   const bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (restore) {
@@ -109,13 +109,23 @@ int RunList(const Args& args) {
   archive::ArchiveReader reader;
   OpenLikeTheProgram(reader, operands[0]);
   archive::ArchiveItem item;
+  std::string path;  // reused from line to line
+  std::string line;
   for (bool more = reader.FindFirstEntry(mask, item, archive::kAnyAttributes); more; more = reader.FindNextEntry(item)) {
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", item.CRC);
-    // Zip64 sizes are 64-bit unsigned values; the item holds them signed.
-    WriteOut(ShowName(item.StoredPath + item.FileName) + '\t' +
-             std::to_string(static_cast<uint64_t>(item.UncompressedSize)) + '\t' +
-             std::to_string(static_cast<uint64_t>(item.CompressedSize)) + '\t' + crc + '\n');
+    path.assign(item.StoredPath).append(item.FileName);
+    line = ShowName(path);
+    // Zip64 sizes are 64-bit unsigned values; the item holds them signed. The CRC is eight hex digits.
+    char fields[64];
+    char* p = fields;
+    *p++ = '\t';
+    p = std::to_chars(p, p + 20, static_cast<uint64_t>(item.UncompressedSize)).ptr;  // 20 digits at most
+    *p++ = '\t';
+    p = std::to_chars(p, p + 20, static_cast<uint64_t>(item.CompressedSize)).ptr;
+    *p++ = '\t';
+    for (int shift = 28; shift >= 0; shift -= 4) *p++ = "0123456789abcdef"[(item.CRC >> shift) & 0xF];
+    *p++ = '\n';
+    line.append(fields, p);
+    WriteOut(line);
   }
   reader.Close();
   FinishOutput();

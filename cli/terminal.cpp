@@ -1,6 +1,7 @@
 // lcdtool's checked output and its escaping of stored names.
 #include "cli/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,9 @@ int StatusAfterOutput(int status) {
 }
 
 std::string ShowName(std::string_view cp1251) {
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+  // Most names hold no control character: they go to the conversion as they are (listing speed).
+  if (std::none_of(cp1251.begin(), cp1251.end(), control)) return library::Cp1251ToUtf8(cp1251);
   std::string shown;
   shown.reserve(cp1251.size());
   for (const char c : cp1251) {

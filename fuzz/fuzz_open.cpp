@@ -21,11 +21,11 @@ uint64_t Touch(const archive::ArchiveDirectory& d) {
     sum += e.Signature + e.VersionMadeBy + e.VersionNeeded + e.Flags + e.CompressionMethod + e.LastModFileTime +
            e.LastModFileDate + e.CRC + e.CompressedSize + e.UncompressedSize + e.FileNameLength +
            e.ExtraFieldLength + e.FileCommentLength + e.DiskNumberStart + e.InternalFileAttributes +
-           e.ExternalFileAttributes + e.LocalHeaderOffset + e.HasZip64 + e.Zip64UncompressedSize +
-           e.Zip64CompressedSize + e.Zip64LocalHeaderOffset + e.Zip64DiskNumberStart;
+           e.ExternalFileAttributes + e.LocalHeaderOffset + e.HasZip64 + e.Zip64UncompressedSize() +
+           e.Zip64CompressedSize() + e.Zip64LocalHeaderOffset() + e.Zip64DiskNumberStart();
     for (char c : e.StoredName) sum += static_cast<uint8_t>(c);
-    for (char c : e.Comment) sum += static_cast<uint8_t>(c);
-    for (const archive::ExtraField& x : e.ExtraFields) {
+    for (char c : e.Comment()) sum += static_cast<uint8_t>(c);
+    for (const archive::ExtraField& x : e.ExtraFields()) {
       if (x.Data.size() != x.DataSize) __builtin_trap();
       sum += x.HeaderId;
       for (uint8_t b : x.Data) sum += b;

@@ -11,13 +11,15 @@ ListIndexError::ListIndexError(int index)
 ConversionError::ConversionError(const std::string& convertedText)
     : ScriptError("'" + convertedText + "' is not a valid integer value") {}
 
+void ThrowNotANumber(std::string_view text) {
+  std::string converted = "$";
+  converted.append(text);
+  throw ConversionError(converted);
+}
+
 int32_t ParseScriptNumber(std::string_view digits) {
   int32_t value = 0;
-  if (!TryParseScriptNumber(digits, value)) {
-    std::string text = "$";
-    text.append(digits);
-    throw ConversionError(text);
-  }
+  if (!TryParseScriptNumber(digits, value)) ThrowNotANumber(digits);
   return value;
 }
 

@@ -2,7 +2,6 @@
 // in place over the script's bytes so that the port sees its accesses with no work between them.
 #include "lcdtest/script_player.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -26,16 +25,6 @@ constexpr const char* kPortBusy =
     "\xCF\xEE\xF0\xF2 LPT \xE7\xE0\xED\xFF\xF2 \xE4\xF0\xF3\xE3\xEE\xE9 "
     "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xEE\xE9: \xF2\xE5\xF1\xF2 \xED\xE5 "
     "\xE7\xE0\xEF\xF3\xF9\xE5\xED.";
-
-// Value of each byte as a hexadecimal digit; 0xFF for bytes that are none.
-constexpr auto kHexDigitValue = [] {
-  std::array<uint8_t, 256> table{};
-  for (auto& v : table) v = 0xFF;
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<uint8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<uint8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<uint8_t>(c - 'a' + 10);
-  return table;
-}();
 
 // A comment starts at the first blank of a command line and is this long, blank included.
 constexpr size_t kCommentLength = 255;
@@ -189,22 +178,7 @@ void ExecuteCommand(std::string_view command, const RunState& state, PortWriter&
   }
 }
 
-[[noreturn]] void ThrowItemError(std::string_view item) {
-  std::string text = "$";
-  text.append(item);
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  throw ConversionError(text);
-}
-
 }  // namespace
-
-void SendText(std::string_view line, ControlPair pair, int32_t delayCount, PortWriter& port) {
-  for (size_t i = 1; i < line.size(); ++i) {
-    port.StrobeWrite(static_cast<uint8_t>(line[i]), pair.Before, pair.After, delayCount);
-  }
-}
 
 void SendHexList(std::string_view operand, ControlPair pair, int32_t delayCount, PortWriter& port) {
   // One pass: each item is read and converted just before its byte goes out, so a faulty item
@@ -213,16 +187,17 @@ void SendHexList(std::string_view operand, ControlPair pair, int32_t delayCount,
   const char* const end = p + operand.size();
   while (p != end) {
     const char* const item = p;
-    uint32_t value = 0;
-    bool valid = true;
-    for (; p != end && *p != ','; ++p) {
-      const uint8_t digit = kHexDigitValue[static_cast<uint8_t>(*p)];
-      valid &= digit < 16 && value <= 0x0FFFFFFFu;  // a digit, and no carry past 32 bits
-      value = (value << 4) | (digit & 0x0F);
-    }
-    if (p != item) {  // empty items (",," and leading or trailing commas) are skipped
-      if (!valid) ThrowItemError(std::string_view(item, static_cast<size_t>(p - item)));
-      port.StrobeWrite(static_cast<int32_t>(value), pair.Before, pair.After, delayCount);
+    while (p != end && *p != ',') ++p;
+    const std::string_view digits(item, static_cast<size_t>(p - item));
+    if (!digits.empty()) {  // empty items (",," and leading or trailing commas) are skipped
+      int32_t value = 0;
+      // The list's conversion sees the item upper-cased, and names it so.
+      if (!TryParseScriptNumber(digits, value)) {
+        std::string upper(digits);
+        for (char& ch : upper) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+        ThrowNotANumber(upper);
+      }
+      port.StrobeWrite(value, pair.Before, pair.After, delayCount);
     }
     if (p != end) ++p;  // the comma
   }

@@ -21,9 +21,6 @@ namespace lcdtest {
 // (ports 0 and 2 belong to the DMA controller) or while the port is held by another program.
 void PlayTestScript(std::span<const uint8_t> script, PortWriter& port);
 
-// Sends the line's bytes from the second one on, each framed by the pair.
-void SendText(std::string_view line, ControlPair pair, int32_t delayCount, PortWriter& port);
-
 // Sends the comma-separated hexadecimal numbers of the operand in the order written; empty items are
 // skipped. A faulty item raises ConversionError naming it upper-cased, after the items before it.
 void SendHexList(std::string_view operand, ControlPair pair, int32_t delayCount, PortWriter& port);

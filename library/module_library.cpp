@@ -11,7 +11,6 @@ namespace library {
 
 namespace {
 
-constexpr int32_t kDirectoryAttr = 16;
 constexpr char kSeparator = '\\';
 
 struct ModuleFolder {
@@ -63,9 +62,9 @@ const char* ScriptName(ScriptKind kind) {
 
 void ModuleLibrary::BuildCatalogue(ModuleCatalogue& catalogue, const std::string& archiveName) {
   archiver_.FileName = archiveName;
-  archiver_.Open(0);
+  archiver_.Open(archive::kOpenExisting);
   archive::ArchiveItem item;
-  if (archiver_.FindFirstEntry("*.bmp", item, kDirectoryAttr)) {
+  if (archiver_.FindFirstEntry("*.bmp", item, archive::kDirectoryAttribute)) {
     ModuleCategory* category = nullptr;
     ModuleButton* button = nullptr;
     do {
@@ -106,7 +105,7 @@ std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
 std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& catalogue) {
   // The archive is opened before the name is built: without data.zip its own error comes first.
   archiver_.FileName = kArchiveName;
-  archiver_.Open(0);
+  archiver_.Open(archive::kOpenExisting);
   if (catalogue.empty() || catalogue.front().Buttons.empty()) {
     archiver_.Close();
     throw std::runtime_error("List index out of bounds (0)");
@@ -123,7 +122,7 @@ std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName)
 
 std::vector<uint8_t> ModuleLibrary::ExtractLimited(const std::string& entryName, uint64_t limit, const char* what) {
   archiver_.FileName = archiveName_;
-  archiver_.Open(0);
+  archiver_.Open(archive::kOpenExisting);
   if (DeclaredSize(archiver_, entryName) > limit) throw EntryTooLarge(what, entryName, limit);
   // Declared sizes are claims: the stream itself refuses to grow past the limit.
   archive::MemorySink sink(static_cast<size_t>(limit));

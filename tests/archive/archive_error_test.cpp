@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/archive_reader.h"
+#include <string_view>
 
 namespace archive {
 namespace {
@@ -40,7 +40,7 @@ TEST(ArchiveErrorTest, MapsEachNativeNumberToItsMessage) {
       {1000, 0, "Unknown error"},
   };
   for (const auto& c : cases) {
-    const ArchiveError e(c.native, nullptr);
+    const ArchiveError e(c.native);
     EXPECT_EQ(e.NativeError(), c.native);
     EXPECT_EQ(e.ErrorCode(), c.code) << "native " << c.native;
     EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.text).size()), c.text) << "native " << c.native;
@@ -48,13 +48,13 @@ TEST(ArchiveErrorTest, MapsEachNativeNumberToItsMessage) {
 }
 
 TEST(ArchiveErrorTest, NativeNumbersSharingATextGiveTheSameCode) {
-  for (int32_t native : {11, 12, 15, 18, 30, 31, 38, 42, 53, 54}) EXPECT_EQ(ArchiveError(native, nullptr).ErrorCode(), 6);
-  for (int32_t native : {1, 2, 3, 4, 7, 16, 21, 24}) EXPECT_EQ(ArchiveError(native, nullptr).ErrorCode(), 1);
+  for (int32_t native : {11, 12, 15, 18, 30, 31, 38, 42, 53, 54}) EXPECT_EQ(ArchiveError(native).ErrorCode(), 6);
+  for (int32_t native : {1, 2, 3, 4, 7, 16, 21, 24}) EXPECT_EQ(ArchiveError(native).ErrorCode(), 1);
 }
 
 TEST(ArchiveErrorTest, NoNativeNumberReachesTheUnusedOrHashedListSlots) {
   for (int32_t native = 0; native <= 60; ++native) {
-    const int32_t code = ArchiveError(native, nullptr).ErrorCode();
+    const int32_t code = ArchiveError(native).ErrorCode();
     EXPECT_TRUE(code == -1 || (code >= 0 && code <= 33)) << "native " << native << " code " << code;
   }
 }
@@ -88,9 +88,8 @@ TEST(ArchiveErrorTest, ComposesOwnerTextAndNativeSuffix) {
        "Invalid size or check sum of file or unsupported compression format - Native error: 00008"},
   };
   for (const auto& c : cases) {
-    std::unique_ptr<ArchiveReader> owner;
-    if (c.ownerName != nullptr) owner = std::make_unique<ArchiveReader>(c.ownerName);
-    const ArchiveError e = c.formatting ? ArchiveError(c.native, c.args, owner.get()) : ArchiveError(c.native, owner.get());
+    const std::string_view owner = c.ownerName != nullptr ? c.ownerName : "";
+    const ArchiveError e = c.formatting ? ArchiveError(c.native, c.args, owner) : ArchiveError(c.native, owner);
     EXPECT_STREQ(e.what(), c.expected) << c.name;
   }
 }

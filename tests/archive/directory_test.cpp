@@ -53,7 +53,7 @@ TEST(DirectoryTest, ReadsRecordsInDirectoryOrderWithTheirStoredValues) {
   EXPECT_EQ(e.InternalFileAttributes, 1);
   EXPECT_EQ(e.ExternalFileAttributes, 0x81A40020u);
   EXPECT_EQ(e.LocalHeaderOffset, 0u);
-  EXPECT_EQ(e.Comment, "first comment");
+  EXPECT_EQ(e.Comment(), "first comment");
   EXPECT_FALSE(e.HasZip64);
   EXPECT_EQ(d.Entries[1].StoredName, "Cat/Mod/Data.ini");
   EXPECT_EQ(d.Entries[1].LocalHeaderOffset, zip.Layout().localHeaders[1]);
@@ -107,7 +107,7 @@ TEST(DirectoryTest, EndRecordIsTheLastWhoseCommentReachesTheEnd) {
     EXPECT_EQ(d.GlobalComment, c.globalComment) << c.name;
     if (c.reconstructed) {
       ASSERT_EQ(d.Count(), 2) << c.name;
-      EXPECT_TRUE(d.Entries[0].Comment.empty()) << c.name;
+      EXPECT_TRUE(d.Entries[0].Comment().empty()) << c.name;
       EXPECT_EQ(d.DirectoryStart, static_cast<int64_t>(bytes.size())) << c.name;
       EXPECT_EQ(d.EndRecord, decltype(d.EndRecord){}) << c.name;
     } else if (c.globalComment == "xyz") {
@@ -115,7 +115,7 @@ TEST(DirectoryTest, EndRecordIsTheLastWhoseCommentReachesTheEnd) {
       EXPECT_EQ(d.PrefixLength, static_cast<int64_t>(bytes.size()) - 25) << c.name;
     } else {
       ASSERT_EQ(d.Count(), 2) << c.name;
-      EXPECT_EQ(d.Entries[0].Comment, "entry comment") << c.name;
+      EXPECT_EQ(d.Entries[0].Comment(), "entry comment") << c.name;
       EXPECT_EQ(d.DirectoryStart, zip.Layout().directoryStart) << c.name;
     }
   }
@@ -161,7 +161,7 @@ TEST(DirectoryTest, NamesAreCutAtZeroAndConvertedFromCp866) {
     ASSERT_EQ(d.Count(), 2) << c.name;
     EXPECT_EQ(d.Entries[0].StoredName, c.expected) << c.name;
     EXPECT_EQ(d.Entries[0].FileNameLength, c.stored.size()) << c.name;
-    EXPECT_EQ(d.Entries[0].Comment, "after the name") << c.name;
+    EXPECT_EQ(d.Entries[0].Comment(), "after the name") << c.name;
     EXPECT_EQ(d.Entries[1].StoredName, "next.txt") << c.name;
   }
 }
@@ -246,19 +246,19 @@ TEST(DirectoryTest, ExtraFieldsAreSplitClampedAndTheirZip64ValuesTaken) {
     const ArchiveDirectory& d = *reader.Directory();
     ASSERT_EQ(d.Count(), 2) << c.name;
     const DirectoryEntry& got = d.Entries[0];
-    ASSERT_EQ(got.ExtraFields.size(), c.subRecords.size()) << c.name;
+    ASSERT_EQ(got.ExtraFields().size(), c.subRecords.size()) << c.name;
     for (size_t i = 0; i < c.subRecords.size(); ++i) {
-      EXPECT_EQ(got.ExtraFields[i].HeaderId, c.subRecords[i].first) << c.name;
-      EXPECT_EQ(got.ExtraFields[i].DataSize, c.subRecords[i].second.size()) << c.name;
-      EXPECT_EQ(got.ExtraFields[i].Data, c.subRecords[i].second) << c.name;
+      EXPECT_EQ(got.ExtraFields()[i].HeaderId, c.subRecords[i].first) << c.name;
+      EXPECT_EQ(got.ExtraFields()[i].DataSize, c.subRecords[i].second.size()) << c.name;
+      EXPECT_EQ(got.ExtraFields()[i].Data, c.subRecords[i].second) << c.name;
     }
     EXPECT_EQ(got.ExtraFieldLength, c.extra.size()) << c.name;
     EXPECT_EQ(got.HasZip64, c.hasZip64) << c.name;
-    EXPECT_EQ(got.Zip64UncompressedSize, c.zipUncompressed) << c.name;
-    EXPECT_EQ(got.Zip64CompressedSize, c.zipCompressed) << c.name;
-    EXPECT_EQ(got.Zip64LocalHeaderOffset, c.zipOffset) << c.name;
-    EXPECT_EQ(got.Zip64DiskNumberStart, c.zipDisk) << c.name;
-    EXPECT_EQ(got.Comment, "comment follows") << c.name;
+    EXPECT_EQ(got.Zip64UncompressedSize(), c.zipUncompressed) << c.name;
+    EXPECT_EQ(got.Zip64CompressedSize(), c.zipCompressed) << c.name;
+    EXPECT_EQ(got.Zip64LocalHeaderOffset(), c.zipOffset) << c.name;
+    EXPECT_EQ(got.Zip64DiskNumberStart(), c.zipDisk) << c.name;
+    EXPECT_EQ(got.Comment(), "comment follows") << c.name;
     EXPECT_EQ(d.Entries[1].StoredName, "second.bin") << c.name;
   }
 }
@@ -279,7 +279,7 @@ TEST(DirectoryTest, Zip64EndRecordGivesCountAndDirectorySize) {
   EXPECT_TRUE(d.IsZip64);
   ASSERT_EQ(d.Count(), 3);
   EXPECT_EQ(d.Entries[2].StoredName, "three.txt");
-  EXPECT_EQ(d.Entries[2].Comment, "");
+  EXPECT_EQ(d.Entries[2].Comment(), "");
   EXPECT_EQ(d.DirectoryStart, zip.Layout().directoryStart);
   EXPECT_EQ(d.Zip64EndRecord[0], 0x50);
   EXPECT_EQ(d.Zip64Locator[3], 0x07);
@@ -295,7 +295,7 @@ TEST(DirectoryTest, Zip64CountKeepsOnlyItsLow32Bits) {
   ArchiveReader reader;
   OpenBytes(reader, zip.Build());
   ASSERT_EQ(reader.Directory()->Count(), 2);
-  EXPECT_EQ(reader.Directory()->Entries[0].Comment, "kept");
+  EXPECT_EQ(reader.Directory()->Entries[0].Comment(), "kept");
 }
 
 // Missing in front of the locator as well, with an end record that needs Zip64 values (a marker
@@ -413,7 +413,7 @@ TEST(DirectoryTest, UnusableDirectoriesAreRebuiltFromLocalHeaders) {
     ASSERT_GE(d.Count(), 2) << c.name;
     EXPECT_EQ(d.Entries[0].StoredName, "a.txt") << c.name;
     EXPECT_EQ(d.Entries[1].StoredName, "b.txt") << c.name;
-    EXPECT_TRUE(d.Entries[0].Comment.empty()) << c.name;
+    EXPECT_TRUE(d.Entries[0].Comment().empty()) << c.name;
     EXPECT_EQ(d.DirectoryStart, static_cast<int64_t>(bytes.size())) << c.name;
     EXPECT_EQ(d.Names.Count(), d.Count()) << c.name;
   }
@@ -431,7 +431,7 @@ TEST(DirectoryTest, ARecordWithoutItsSignatureMakesTheDirectoryRebuiltFromLocalH
   ASSERT_EQ(d.Count(), 2);
   EXPECT_EQ(d.Entries[1].StoredName, "b.txt");
   EXPECT_EQ(d.Entries[0].Signature, 0x04034b50u);
-  EXPECT_EQ(d.Entries[1].Comment, "");
+  EXPECT_EQ(d.Entries[1].Comment(), "");
   EXPECT_EQ(d.DirectoryStart, static_cast<int64_t>(bytes.size()));
 }
 
@@ -529,8 +529,8 @@ TEST(DirectoryTest, EntryAccessChecksTheIndexWithoutOwner) {
   OpenBytes(reader, zip.Build());
   ArchiveDirectory& d = *reader.Directory();
   EXPECT_EQ(d.Entry(1).StoredName, "b.txt");
-  d.EntryRef(0).Comment = "changed in place";
-  EXPECT_EQ(d.Entries[0].Comment, "changed in place");
+  d.EntryRef(0).LocalHeaderOffset = 12345;
+  EXPECT_EQ(d.Entries[0].LocalHeaderOffset, 12345u);
   for (int32_t bad : {-1, 2, INT32_MIN, INT32_MAX}) {
     try {
       (void)d.Entry(bad);
@@ -546,6 +546,35 @@ TEST(DirectoryTest, EntryAccessChecksTheIndexWithoutOwner) {
       EXPECT_EQ(e.NativeError(), 3);
       EXPECT_STREQ(e.what(), "Index out of bounds - Native error: 00003");
     }
+  }
+}
+
+// The directory is read in pieces; a large one has records across the piece boundaries, and every
+// entry keeps its own name, comment and extra field after the pieces are gone.
+TEST(DirectoryTest, ALargeDirectoryKeepsEveryRecordsNameCommentAndExtraField) {
+  ZipBuilder zip;
+  const int count = 3000;  // about 600 KiB of directory: several pieces
+  const auto nameOf = [](int i) {
+    return "Folder " + std::to_string(i % 7) + "/" + std::string(120, static_cast<char>('a' + i % 26)) + std::to_string(i);
+  };
+  for (int i = 0; i < count; ++i) {
+    auto& e = zip.Add(nameOf(i), "x", 0);
+    e.comment = "comment " + std::to_string(i);
+    e.centralExtra = test::ExtraRecord(0x1234, {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+  }
+  ArchiveReader reader;
+  OpenBytes(reader, zip.Build());
+  ASSERT_TRUE(reader.IsOpen());
+  const ArchiveDirectory& d = *reader.Directory();
+  ASSERT_EQ(d.Count(), count);
+  for (int i = 0; i < count; ++i) {
+    const DirectoryEntry& e = d.Entries[static_cast<size_t>(i)];
+    ASSERT_EQ(e.StoredName, nameOf(i)) << i;
+    ASSERT_EQ(e.Comment(), "comment " + std::to_string(i)) << i;
+    const std::vector<ExtraField> extra = e.ExtraFields();
+    ASSERT_EQ(extra.size(), 1u) << i;
+    ASSERT_EQ(extra[0].HeaderId, 0x1234) << i;
+    ASSERT_EQ(extra[0].Data, (Bytes{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)})) << i;
   }
 }
 

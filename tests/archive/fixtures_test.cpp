@@ -84,10 +84,10 @@ TEST(FixturesTest, RealToolArchivesOpenWithTheEntriesUnzipReports) {
       EXPECT_EQ(e.StoredName, x.name) << f.file << " entry " << i;
       EXPECT_EQ(e.CompressionMethod, x.method) << f.file << " " << x.name;
       EXPECT_EQ(e.CompressedSize, x.compressed) << f.file << " " << x.name;
-      const uint64_t size = e.UncompressedSize == 0xFFFFFFFF ? e.Zip64UncompressedSize : e.UncompressedSize;
+      const uint64_t size = e.UncompressedSize == 0xFFFFFFFF ? e.Zip64UncompressedSize() : e.UncompressedSize;
       EXPECT_EQ(size, x.uncompressed) << f.file << " " << x.name;
       EXPECT_EQ(e.CRC, x.crc) << f.file << " " << x.name;
-      EXPECT_TRUE(e.Comment.empty()) << f.file << " " << x.name;
+      EXPECT_TRUE(e.Comment().empty()) << f.file << " " << x.name;
     }
   }
 }
@@ -99,15 +99,15 @@ TEST(FixturesTest, ToolSpecificRecordsAreRecognised) {
   const DirectoryEntry& big = reader.Directory()->Entries[0];
   EXPECT_EQ(big.UncompressedSize, 0xFFFFFFFFu);
   EXPECT_TRUE(big.HasZip64);
-  EXPECT_EQ(big.Zip64UncompressedSize, 17u);
+  EXPECT_EQ(big.Zip64UncompressedSize(), 17u);
 
   reader.FileName = std::string(LCDTEST_TEST_DATA_DIR) + "/infozip_stream.zip";
   reader.Open(0);
   for (const DirectoryEntry& e : reader.Directory()->Entries) {
     EXPECT_EQ(e.Flags & 0x0008, 0x0008) << e.StoredName;
-    ASSERT_EQ(e.ExtraFields.size(), 2u) << e.StoredName;
-    EXPECT_EQ(e.ExtraFields[0].HeaderId, 0x5455);
-    EXPECT_EQ(e.ExtraFields[1].HeaderId, 0x7875);
+    ASSERT_EQ(e.ExtraFields().size(), 2u) << e.StoredName;
+    EXPECT_EQ(e.ExtraFields()[0].HeaderId, 0x5455);
+    EXPECT_EQ(e.ExtraFields()[1].HeaderId, 0x7875);
   }
 
   reader.FileName = std::string(LCDTEST_TEST_DATA_DIR) + "/sevenzip.zip";
@@ -115,9 +115,9 @@ TEST(FixturesTest, ToolSpecificRecordsAreRecognised) {
   const auto& entries = reader.Directory()->Entries;
   EXPECT_EQ(entries[1].ExternalFileAttributes & 0x10, 0x10u);
   EXPECT_EQ(entries[4].ExternalFileAttributes & 0x10, 0u);
-  ASSERT_EQ(entries[4].ExtraFields.size(), 1u);
-  EXPECT_EQ(entries[4].ExtraFields[0].HeaderId, 0x000A);
-  EXPECT_EQ(entries[4].ExtraFields[0].DataSize, 32);
+  ASSERT_EQ(entries[4].ExtraFields().size(), 1u);
+  EXPECT_EQ(entries[4].ExtraFields()[0].HeaderId, 0x000A);
+  EXPECT_EQ(entries[4].ExtraFields()[0].DataSize, 32);
 }
 
 }  // namespace

@@ -62,17 +62,21 @@ struct WildcardCase {
   const char* mask;
 };
 
-// The table evaluation must give the backtracker's answers, quirks included.
-TEST(WildcardMatch, TableEvaluationAgreesWithBacktracking) {
+// The table evaluation and the one-"*" evaluation must give the backtracker's answers, quirks included.
+TEST(WildcardMatch, FastEvaluationsAgreeWithBacktracking) {
   const CaseTables tables = MakeCaseTables("ru_RU.UTF-8");
   const char* names[] = {"", "a", "ab", "abc", "a.b", "aXbXc", "abab", ".", "a..", "Data.ini", "x/y/z.bmp"};
   const char* masks[] = {"",     "*",      "**",    "*.*",   "a*.*",   "*a*",  "*b*",   "a*b*c",  "*?",
                          "?*",   "**.*",   "*.**",  "*?*",   "a**",    "*.*.*", "*/*",  "*a*b", "?*?*?",
-                         "*.?",  "*ini",   "d*.*i", "**a",   "*X*X*", "*.*b",  "***"};
+                         "*.?",  "*ini",   "d*.*i", "**a",   "*X*X*", "*.*b",  "***",
+                         // at most one "*": prefix and suffix matched in place
+                         "a",    "a?",     "?",     "a*",    "*c",     "a*c",  "D*.INI", "?b*",  "*.b",
+                         "a.b",  "*.*x",   "x*.*"};
   for (const char* name : names) {
     for (const char* mask : masks) {
-      EXPECT_EQ(detail::WildcardMatchTable(name, mask, tables), detail::WildcardMatchBacktracking(name, mask, tables))
-          << '"' << name << "\" against \"" << mask << '"';
+      const bool expected = detail::WildcardMatchBacktracking(name, mask, tables);
+      EXPECT_EQ(detail::WildcardMatchTable(name, mask, tables), expected) << '"' << name << "\" against \"" << mask << '"';
+      EXPECT_EQ(WildcardMatch(name, mask, tables), expected) << '"' << name << "\" against \"" << mask << '"';
     }
   }
 }

@@ -55,5 +55,17 @@ TEST(NameIndexTest, GrowsTheTableOnceChainsPassFiveNodesOnAverage) {
   EXPECT_EQ(index.Find("LATE.TXT"), slots);
 }
 
+TEST(NameIndexTest, KeptNamesStayWhereTheyAreWhileMoreAreAppended) {
+  NameIndex index;
+  std::string first = "Cat/First.bmp";
+  const std::string_view kept = index.Append(first);
+  first.assign(first.size(), '#');  // the index holds its own copy
+  for (int32_t i = 0; i < 100000; ++i) index.Append("Dir/Some longer name, number " + std::to_string(i) + ".bin");
+  EXPECT_EQ(kept, "Cat/First.bmp");
+  EXPECT_EQ(index.Name(0).data(), kept.data());
+  EXPECT_EQ(index.Name(99999 + 1), "Dir/Some longer name, number 99999.bin");
+  EXPECT_EQ(index.Find("CAT/FIRST.BMP"), 0);
+}
+
 }  // namespace
 }  // namespace archive

@@ -105,10 +105,5 @@ TEST(PkwareCrypt, DecryptUndoesEncrypt) {
   EXPECT_EQ(data, test::ToBytes(kContent));
 }
 
-TEST(PkwareCrypt, CaptionNamesTheEntry) {
-  EXPECT_EQ(PasswordCaption("Cat/Mod/Data.ini"), "Password for \"Cat/Mod/Data.ini\"");
-  EXPECT_STREQ(kPasswordPrompt, "Enter password: ");
-}
-
 }  // namespace
 }  // namespace archive

@@ -103,9 +103,12 @@ TEST_F(RebuildMemory, GrowsAtMostLinearlyWithTheFileSize) {
 }
 
 TEST_F(RebuildMemory, AnOpenThatRunsOutOfMemoryReleasesWhatItHeld) {
-  // Too little for this directory, so the open fails part way with most of the budget in use.
-  const int status = RunWithAddressSpaceBudget(kFileSize, [this] {
-    const size_t before = mallinfo2().uordblks;
+  // Too little for this directory (its names alone take about the file size), so the open fails
+  // part way with most of the budget in use.
+  const int status = RunWithAddressSpaceBudget(kFileSize / 2, [this] {
+    // Heap and address space alike: the names are kept in blocks mapped on their own.
+    const auto inUse = [] { return mallinfo2().uordblks + AddressSpaceInUse(); };
+    const size_t before = inUse();
     ArchiveReader reader;
     reader.FileName = path_;
     try {
@@ -118,7 +121,7 @@ TEST_F(RebuildMemory, AnOpenThatRunsOutOfMemoryReleasesWhatItHeld) {
     // Half-open as after any failed open, but without the entries read so far.
     if (reader.IsOpen() || reader.ArchiveStream() == nullptr) return 4;
     if (reader.Directory() != nullptr && reader.Directory()->Count() != 0) return 5;
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = inUse();
     return after < before + 1'000'000 ? 0 : 1;
   });
   EXPECT_EQ(status, 0) << "1: memory still held after the error, 2: another error, 3: the open succeeded, "

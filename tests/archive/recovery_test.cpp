@@ -90,7 +90,7 @@ TEST(RecoveryTest, Zip64OffsetsMoveWithThePrefixAndKeepTheirMarker) {
   EXPECT_EQ(d.PrefixLength, 300);
   EXPECT_EQ(d.Entries[0].LocalHeaderOffset, 300u);
   EXPECT_EQ(d.Entries[1].LocalHeaderOffset, 0xFFFFFFFFu);
-  EXPECT_EQ(d.Entries[1].Zip64LocalHeaderOffset, relative + 300);
+  EXPECT_EQ(d.Entries[1].Zip64LocalHeaderOffset(), relative + 300);
 }
 
 // Zip64 writers mark both local sizes and give them in the local Zip64 extra field, also where the
@@ -203,9 +203,9 @@ TEST(RecoveryTest, RebuiltEntriesTakeTheLocalHeaderValues) {
   EXPECT_EQ(e.UncompressedSize, 23u);
   EXPECT_EQ(e.FileNameLength, 11);
   EXPECT_EQ(e.ExtraFieldLength, 9);
-  EXPECT_TRUE(e.ExtraFields.empty());
+  EXPECT_TRUE(e.ExtraFields().empty());
   EXPECT_EQ(e.FileCommentLength, 0);
-  EXPECT_TRUE(e.Comment.empty());
+  EXPECT_TRUE(e.Comment().empty());
   EXPECT_EQ(e.ExternalFileAttributes, 0x20u);
   EXPECT_EQ(e.LocalHeaderOffset, headers[0]);
 
@@ -289,7 +289,7 @@ TEST(RecoveryTest, RebuildGoesOnBehindAnAcceptedHeadersNameAndExtraField) {
     ArchiveReader reader;
     OpenBytes(reader, zip.Build());
     std::vector<std::string> names;
-    for (const DirectoryEntry& e : reader.Directory()->Entries) names.push_back(e.StoredName);
+    for (const DirectoryEntry& e : reader.Directory()->Entries) names.emplace_back(e.StoredName);
     EXPECT_EQ(names, c.names) << c.name;
   }
 }

@@ -271,15 +271,12 @@ TEST(ScriptPlayer, HoldsThePortForTheRunAndGivesItBackEvenAfterAnError) {
   }
 }
 
-TEST(ScriptPlayer, SendTextAndSendHexListWorkOnTheirOwn) {
+TEST(ScriptPlayer, SendHexListWorksOnItsOwn) {
   RecordingPort io;
   PortWriter writer(io);
   writer.BaseAddress = kBase;
-  SendText("xAB", {0x31, 0x32}, -1, writer);
   SendHexList(",41,,42,", {0x11, 0x12}, -1, writer);
-  std::vector<PortEvent> expected = Sent(3, {'A', 'B'});
-  for (const PortEvent& e : Sent(1, {0x41, 0x42})) expected.push_back(e);
-  EXPECT_EQ(io.Events(), expected);
+  EXPECT_EQ(io.Events(), Sent(1, {0x41, 0x42}));
 }
 
 }  // namespace
