@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 
 #include <fstream>
@@ -36,20 +37,6 @@ namespace {
 using archive::test::ZipBuilder;
 using lcdtest::ReadEvent;
 using lcdtest::WriteEvent;
-
-// A PortIo that forwards to one the caller keeps, for handing a test's port to the window.
-class BorrowedPort : public lcdtest::PortIo {
- public:
-  explicit BorrowedPort(lcdtest::PortIo& port) : port_(port) {}
-  void Out32(uint16_t port, uint8_t value) override { port_.Out32(port, value); }
-  uint8_t Inp32(uint16_t port) override { return port_.Inp32(port); }
-  bool Claim() override { return port_.Claim(); }
-  void Release() override { port_.Release(); }
-  std::string_view Name() const override { return port_.Name(); }
-
- private:
-  lcdtest::PortIo& port_;
-};
 
 struct Box {
   enum class Kind { Error, Message };
@@ -144,7 +131,7 @@ class WindowTest : public ::testing::Test {
       facts.device = device;
       return facts;
     };
-    services.openPort = [this](int32_t) { return std::make_unique<BorrowedPort>(port); };
+    services.openPort = [this](int32_t) { return std::make_unique<test_support::BorrowedPort>(port); };
     services.presenter = &presenter;
     services.opener = &opener;
     return services;

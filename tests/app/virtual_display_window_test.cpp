@@ -24,25 +24,13 @@
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/recording_port.h"
 #include "lcdtest/script_player.h"
+#include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 #include "tests/archive/support/zip_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace app {
 namespace {
-
-class BorrowedPort : public lcdtest::PortIo {
- public:
-  explicit BorrowedPort(lcdtest::PortIo& port) : port_(port) {}
-  void Out32(uint16_t port, uint8_t value) override { port_.Out32(port, value); }
-  uint8_t Inp32(uint16_t port) override { return port_.Inp32(port); }
-  bool Claim() override { return port_.Claim(); }
-  void Release() override { port_.Release(); }
-  std::string_view Name() const override { return port_.Name(); }
-
- private:
-  lcdtest::PortIo& port_;
-};
 
 class FakePresenter : public MessagePresenter {
  public:
@@ -102,7 +90,7 @@ class VirtualDisplayWindowTest : public ::testing::Test {
     platform = std::make_unique<lcdtest::LinuxPortPlatform>((work.path() / "proc").string());
     WindowServices services;
     services.platform = platform.get();
-    services.openPort = [this](int32_t) { return std::make_unique<BorrowedPort>(port); };
+    services.openPort = [this](int32_t) { return std::make_unique<test_support::BorrowedPort>(port); };
     services.presenter = &presenter;
     services.opener = &opener;
     auto window = std::make_unique<TForm1>(services);

@@ -16,6 +16,7 @@
 
 #include "display/glass_image.h"
 #include "tests/archive/support/zip_builder.h"
+#include "tests/support/lcdtool_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace display {
@@ -23,28 +24,10 @@ namespace {
 
 using test_support::TempDir;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test_support::Lcdtool;
+using test_support::ReadTextFile;
+using test_support::ToolRun;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-ToolRun Lcdtool(const TempDir& dir, const std::string& args, const std::string& input = "") {
-  dir.Write("stdin", input);
-  const std::string command = "cd '" + dir.path().string() + "' && '" LCDTOOL_PATH "' " + args +
-                              " <stdin >stdout 2>stderr";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFile(dir.path() / "stdout");
-  run.err = ReadFile(dir.path() / "stderr");
-  return run;
-}
 
 // The framed display as lcdtool show prints it; each row is padded with blanks to the width.
 std::string Framed(const std::vector<std::u32string>& rows, int columns) {
@@ -332,8 +315,8 @@ class LcdtoolCheckBrokenTest : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(LcdtoolCheckBrokenTest, NamesTheBrokenModuleAndExitsWithThree) {
   const std::filesystem::path sample = std::filesystem::path(LCDTEST_SAMPLE_SOURCES_DIR) / "modules";
-  const std::string goodData = ReadFile(sample / "16x2-blue" / "Data.ini");
-  const std::string goodClear = ReadFile(sample / "Cls.ini");
+  const std::string goodData = ReadTextFile(sample / "16x2-blue" / "Data.ini");
+  const std::string goodClear = ReadTextFile(sample / "Cls.ini");
   const BrokenCase& c = GetParam();
 
   archive::test::ZipBuilder zip;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/lcdtool_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace lcdtest {
@@ -15,29 +16,10 @@ namespace {
 
 using test_support::TempDir;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test_support::Lcdtool;
+using test_support::ReadTextFile;
+using test_support::ToolRun;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Runs "lcdtool ARGS" in dir with the given standard input.
-ToolRun Lcdtool(const TempDir& dir, const std::string& args, const std::string& input = "") {
-  dir.Write("stdin", input);
-  const std::string command = "cd '" + dir.path().string() + "' && '" LCDTOOL_PATH "' " + args +
-                              " <stdin >stdout 2>stderr";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFile(dir.path() / "stdout");
-  run.err = ReadFile(dir.path() / "stderr");
-  return run;
-}
 
 // Delay 2, pair 1 = 0B / 0A, one letter A.
 constexpr const char* kStrobeScript = "2\r\n0B\r\n0A\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\nTA\r\n";
@@ -127,7 +109,7 @@ TEST(LcdtoolPort, FindsAndProbesThePort) {
   const ToolRun run = Lcdtool(dir, "port " + system.Options());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "address: 378h\nbackend: raw (" + system.dev.path().string() + "/port)\nprobe: passed\n");
-  EXPECT_EQ(ReadFile(system.ioSpace)[0x378], '\x37');
+  EXPECT_EQ(ReadTextFile(system.ioSpace)[0x378], '\x37');
 }
 
 TEST(LcdtoolPort, FailsWithoutAPortOrWithoutAccess) {
@@ -153,7 +135,7 @@ TEST(LcdtoolPlay, PlaysOnTheFoundPortAndRefusesWithoutOne) {
   dir.Write("Data.ini", "0\n0B\n0A\n0\n0\n0\n0\n0\n0\nD41\n");
   const ToolRun run = Lcdtool(dir, "play " + system.Options() + " Data.ini");
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::string io = ReadFile(system.ioSpace);
+  const std::string io = ReadTextFile(system.ioSpace);
   EXPECT_EQ(io[0x378], '\x41');
   EXPECT_EQ(io[0x37A], '\x0A');
 

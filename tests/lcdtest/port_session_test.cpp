@@ -14,6 +14,7 @@
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/null_port.h"
 #include "lcdtest/recording_port.h"
+#include "tests/support/borrowed_port.h"
 #include "tests/support/fake_parport.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,20 +27,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
-
-// Hands out a port the test keeps.
-class BorrowedPort : public PortIo {
- public:
-  explicit BorrowedPort(PortIo& port) : port_(port) {}
-  void Out32(uint16_t port, uint8_t value) override { port_.Out32(port, value); }
-  uint8_t Inp32(uint16_t port) override { return port_.Inp32(port); }
-  bool Claim() override { return port_.Claim(); }
-  void Release() override { port_.Release(); }
-  std::string_view Name() const override { return port_.Name(); }
-
- private:
-  PortIo& port_;
-};
 
 TEST(PortSession, StartFindsOpensAndProbesAndTellsWhatItFound) {
   enum Port { kRecording, kBusy, kForgetful, kNone };
@@ -69,7 +56,7 @@ TEST(PortSession, StartFindsOpensAndProbesAndTellsWhatItFound) {
     PortSession session(platform, [&](int32_t) -> std::unique_ptr<PortIo> {
       ++opened;
       if (c.port == kNone) return std::make_unique<NullPort>();
-      return std::make_unique<BorrowedPort>(recording);
+      return std::make_unique<test_support::BorrowedPort>(recording);
     });
     EXPECT_EQ(session.Start(), c.status);
     EXPECT_EQ(session.Status(), c.status);
@@ -85,7 +72,7 @@ TEST(PortSession, PlaysOnThePortItProbed) {
   proc.Write("sys/dev/parport/parport1/base-addr", "632\t-1\n");
   LinuxPortPlatform platform(proc.path(), "parport1");
   RecordingPort recording;
-  PortSession session(platform, [&](int32_t) { return std::make_unique<BorrowedPort>(recording); });
+  PortSession session(platform, [&](int32_t) { return std::make_unique<test_support::BorrowedPort>(recording); });
   ASSERT_EQ(session.Start(), PortStatus::kReady);
   recording.ClearEvents();
   const std::string script = "0\n0B\n0A\n0\n0\n0\n0\n0\n0\nD41\n";

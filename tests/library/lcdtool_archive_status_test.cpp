@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/archive/support/zip_builder.h"
+#include "tests/support/lcdtool_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,24 +19,11 @@ using archive::test::Bytes;
 using archive::test::ZipBuilder;
 using test_support::TempDir;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_support::ToolRun;
 
 // Runs lcdtool in dir with standard input from a file, so no terminal is there to ask on.
-ToolRun Lcdtool(const TempDir& dir, const std::string& args) {
-  dir.Write("stdin", "a password nobody reads\n");
-  const std::string command = "cd '" + dir.path().string() + "' && '" LCDTOOL_PATH "' " + args +
-                              " <stdin >stdout 2>stderr";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.path() / "stdout"), ReadFile(dir.path() / "stderr")};
+ToolRun RunWithoutTerminal(const TempDir& dir, const std::string& args) {
+  return test_support::Lcdtool(dir, args, "a password nobody reads\n");
 }
 
 Bytes Archive() {
@@ -77,7 +65,7 @@ TEST(LcdtoolArchiveStatus, NeverReportsSuccessWithoutTheContent) {
       {"list wild.zip huge.bin", 0, "huge.bin\t9223372036854775809\t0\t00000000\n", ""},
   };
   for (const Case& c : cases) {
-    const ToolRun run = Lcdtool(dir, c.args);
+    const ToolRun run = RunWithoutTerminal(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.args;
     if (*c.errContains == '\0') {
