@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/window_fixtures.h"
 #include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 
@@ -65,21 +66,7 @@ class FakePresenter : public MessagePresenter {
   std::optional<QString> answer;
 };
 
-class FakeOpener : public UrlOpener {
- public:
-  void Open(const QString& address) override { opened.push_back(address); }
-  std::vector<QString> opened;
-};
-
-std::string Bitmap(QColor color) {
-  QImage image(4, 3, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
+using test::Bitmap;
 
 // Header lines: delay 0, pair 1 = 01/02, pairs 2-4 = 03/04, 05/06, 07/08.
 std::string Script(const std::string& commands) {
@@ -171,7 +158,7 @@ class WindowTest : public ::testing::Test {
   // A user of a Debian desktop who may use the port.
   lcdtest::PortAccess access{"", true, true, "lp", "ann", true};
   FakePresenter presenter;
-  FakeOpener opener;
+  test::RecordingOpener opener;
 };
 
 QColor PictureColour(const TForm1& window) {

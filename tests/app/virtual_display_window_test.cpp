@@ -24,6 +24,7 @@
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/recording_port.h"
 #include "lcdtest/script_player.h"
+#include "tests/app/window_fixtures.h"
 #include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 #include "tests/archive/support/zip_builder.h"
@@ -39,11 +40,6 @@ class FakePresenter : public MessagePresenter {
   bool AskPassword(const QString&, const QString&, QString&) override { return false; }
   std::vector<QString> errors;
   std::vector<QString> messages;
-};
-
-class NoOpener : public UrlOpener {
- public:
-  void Open(const QString&) override {}
 };
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
@@ -130,7 +126,7 @@ class VirtualDisplayWindowTest : public ::testing::Test {
   std::unique_ptr<lcdtest::PortPlatform> platform;
   lcdtest::RecordingPort port;
   FakePresenter presenter;
-  NoOpener opener;
+  test::RecordingOpener opener;
   std::vector<datagen::ModuleSource> modules;  // the sample library's, in catalogue order
 };
 
@@ -238,15 +234,7 @@ TEST_F(VirtualDisplayWindowTest, TheSliderAtLineNShowsTheGlassAfterLineN) {
                 QString::fromLatin1(lines[textLine - 1].data(), static_cast<qsizetype>(lines[textLine - 1].size())));
 }
 
-std::string Bitmap() {
-  QImage image(4, 3, QImage::Format_RGB32);
-  image.fill(Qt::gray);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
+std::string Bitmap() { return test::Bitmap(Qt::gray); }
 
 TEST_F(VirtualDisplayWindowTest, ActivatingAWarningMovesTheSliderToItsLine) {
   // No pauses at all (delay 0): each instruction is still running when the next one comes, the

@@ -21,6 +21,7 @@
 #include "app/window_fonts.h"
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/recording_port.h"
+#include "tests/app/window_fixtures.h"
 #include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 #include "tests/archive/support/zip_builder.h"
@@ -46,21 +47,7 @@ class RecordingPresenter : public MessagePresenter {
   std::vector<QRect> windowAtBox;
 };
 
-class NoOpener : public UrlOpener {
- public:
-  void Open(const QString& address) override { opened.push_back(address); }
-  std::vector<QString> opened;
-};
-
-std::string Bitmap(QColor color) {
-  QImage image(4, 3, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
+using test::Bitmap;
 
 class WindowAccessTest : public ::testing::Test {
  protected:
@@ -99,7 +86,7 @@ class WindowAccessTest : public ::testing::Test {
   std::unique_ptr<lcdtest::PortPlatform> platform;
   lcdtest::RecordingPort port;
   RecordingPresenter presenter;
-  NoOpener opener;
+  test::RecordingOpener opener;
 };
 
 TEST_F(WindowAccessTest, ArrowsInTheActionBarPlayNothingAndSpaceOrEnterPressTheFocusedButton) {
