@@ -13,11 +13,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "lcdtest is a window for people who build and repair devices with character
 LCD modules of the HD44780 family wired to a PC's parallel (LPT) port: pick a
 module in a list, see its picture, and play the module's test script to the
-port. Everything it knows about modules comes from one ZIP archive; a sample
-library is included.
+port. A virtual display beside it shows what the glass should show, with or
+without a port, and steps through the script line by line with the timing
+warnings of the controller's data sheet. Everything it knows about modules
+comes from one ZIP archive; a sample library is included.
 
-lcdtool, the command-line companion, traces scripts without hardware, probes
-the port, plays scripts and reads module libraries.")
+lcdtool, the command-line companion, traces scripts and shows their result on
+the virtual display without hardware, checks whole module libraries, probes the
+port, plays scripts and reads module libraries.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
