@@ -186,11 +186,11 @@ std::string Message(const Pieces&... pieces) {
 
 // One bus cycle as history keeps it: the transfer latched when E fell.
 struct Cycle {
-  int64_t time = 0;
   int32_t line = 0;
   uint8_t value = 0;
   uint8_t flags = 0;
 };
+static_assert(sizeof(Cycle) == 8, "the history's entry size is part of its memory bound");
 constexpr uint8_t kCycleRs = 0x01;
 constexpr uint8_t kCycleRead = 0x02;
 constexpr uint8_t kCycleSecond = 0x04;   // the second controller's (E2)
@@ -328,7 +328,6 @@ struct VirtualDisplay::State {
       historyRoom = history.size();
     }
     Cycle& cycle = history[historySize++];
-    cycle.time = now;
     cycle.line = line;
     cycle.value = value;
     cycle.flags = flags;
