@@ -1,13 +1,8 @@
 // lcdtool show: plays a script into the virtual display and prints the glass as text (and,
 // on request, as a PNG picture).
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
