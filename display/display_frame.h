@@ -28,7 +28,7 @@ struct DisplayFrame {
   // the dots, bit 4 the left column. A second controller's CGRAM follows at 64.
   std::vector<uint8_t> cgram;
 
-  // Two frames are equal when the glass looks the same from them in every blink phase.
+  // Field by field: equal frames hold the same controller state, whether the glass shows it or not.
   friend bool operator==(const DisplayFrame&, const DisplayFrame&) = default;
 
   // The code shown at a visible cell.
