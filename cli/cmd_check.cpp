@@ -1,6 +1,5 @@
 // lcdtool check: lints a whole module library: pictures, scripts, and what the scripts leave on
 // the virtual display.
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -135,7 +134,9 @@ class ModuleChecker {
     }
     for (const display::Warning& warning : glass.Warnings()) {
       if (warning.strictOnly) continue;
-      problems_.push_back(name + ": line " + std::to_string(warning.line) + ": " + warning.message);
+      // Line 0: the count of warnings past the cap, which belongs to no line (as show prints it).
+      const std::string where = warning.line > 0 ? "line " + std::to_string(warning.line) + ": " : "";
+      problems_.push_back(name + ": " + where + warning.message);
     }
     return played;
   }

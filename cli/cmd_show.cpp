@@ -1,13 +1,8 @@
 // lcdtool show: plays a script into the virtual display and prints the glass as text (and,
 // on request, as a PNG picture).
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +15,6 @@
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
-#include "library/codepage.h"
 
 namespace cli {
 namespace {
@@ -198,7 +192,7 @@ int RunShow(const Args& args) {
 
   display::ModelOptions model;
   model.geometry = options.size ? *options.size
-                   : options.module ? display::GeometryFromName(library::Utf8ToCp1251(ModuleName(*options.module)))
+                   : options.module ? display::GeometryFromName(ModuleName(*options.module))
                                     : display::Geometry{};
   model.wiring = options.wiring;
   model.busTimeNs = options.busNs;

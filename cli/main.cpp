@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::fputs("lcdtool " LCDTEST_VERSION "\n", stdout);
-    return 0;
+    return cli::StatusAfterOutput(0);
   }
   // Name matching follows the user's locale; its tables are built once, before any archive is read.
   (void)archive::BuildCaseTables();

@@ -2,7 +2,6 @@
 // they look. Front-ends (the terminal frame, the PNG, the window) draw this and nothing else.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +27,9 @@ struct DisplayFrame {
   // 11 are used, code bits 2-1 picking one of 4 (bits 3 and 0 ignored). Bits 4-0 of each byte are
   // the dots, bit 4 the left column. A second controller's CGRAM follows at 64.
   std::vector<uint8_t> cgram;
+
+  // Field by field: equal frames hold the same controller state, whether the glass shows it or not.
+  friend bool operator==(const DisplayFrame&, const DisplayFrame&) = default;
 
   // The code shown at a visible cell.
   [[nodiscard]] uint8_t Code(int row, int column) const {

@@ -17,11 +17,11 @@ std::optional<GlyphPattern> CellPattern(const DisplayFrame& frame, const CharRom
   pattern.height = frame.fiveByTen ? 11 : 8;
   // 5x8: eight characters of 8 bytes; 5x10: four characters of 16 bytes, 11 of them shown.
   // Codes 8-15 (5x8) and 4-15 (5x10) mirror the first ones, since the controller ignores the
-  // higher code bits. Rows of a second controller (a 40x4 module's lower half) use its own CGRAM.
+  // higher code bits. Rows of a second controller (from the third row on) use its own CGRAM.
   const size_t stride = frame.fiveByTen ? 16 : 8;
   const size_t index = frame.fiveByTen ? (code & 3u) : (code & 7u);
   size_t start = index * stride;
-  if (frame.cgram.size() >= 128 && frame.rows > 2 && row >= frame.rows / 2) start += 64;
+  if (frame.cgram.size() >= 128 && row >= 2) start += 64;
   for (int i = 0; i < pattern.height; ++i) {
     const size_t at = start + static_cast<size_t>(i);
     pattern.rows[static_cast<size_t>(i)] = at < frame.cgram.size() ? static_cast<uint8_t>(frame.cgram[at] & 0x1F) : 0;

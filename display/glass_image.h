@@ -28,8 +28,8 @@ struct GlassImage {
 
 // Draws the frame: each dot `dotSize` pixels square with a one-pixel gap, cells apart by one dot,
 // rows apart by one dot, a border of two cells' width. Display off: every dot unlit. A code the ROM
-// has no pattern for is drawn as a hatched cell. The cursor (underline on the cell's last row)
-// and the blinking block are drawn when blinkPhaseOn says the blink is in its visible half.
+// has no pattern for is drawn as a hatched cell. The underline cursor lights the cell's last row;
+// the blinking block covers the cell instead while blinkPhaseOn says the blink is in its visible half.
 [[nodiscard]] GlassImage RenderGlass(const DisplayFrame& frame, const CharRom& rom, const GlassColors& colors,
                                      bool blinkPhaseOn, int dotSize = 3);
 

@@ -30,11 +30,6 @@ int Hd44780::VisibleAddress(int line, int position) const {
   return (shift_ + position) % 80;
 }
 
-uint8_t Hd44780::VisibleCode(int line, int position) const {
-  const int address = VisibleAddress(line, position);
-  return address < 0 ? 0x20 : Ddram(static_cast<uint8_t>(address));
-}
-
 Hd44780::Transfer Hd44780::Assemble(bool rs, uint8_t bus) {
   if (eightBit_) return {true, rs, bus};
   if (!lowNibbleNext_) {

@@ -37,24 +37,17 @@ class Hd44780 {
   // The DDRAM address exists in the current line mode (1 line: 0x00-0x4F; 2 lines: 0x00-0x27
   // and 0x40-0x67).
   [[nodiscard]] bool AddressExists(uint8_t address) const;
-  // The code shown at position `position` (0: the left edge) of display line `line` (0 or 1) with
-  // the display shift applied; 0x20 for a line the current mode does not drive.
-  [[nodiscard]] uint8_t VisibleCode(int line, int position) const;
-  // The DDRAM address at that position, or -1 where the mode drives no line.
+  // The DDRAM address shown at position `position` (0: the left edge) of display line `line` (0
+  // or 1) with the display shift applied, or -1 where the mode drives no line.
   [[nodiscard]] int VisibleAddress(int line, int position) const;
 
-  [[nodiscard]] bool EightBit() const { return eightBit_; }
   [[nodiscard]] bool TwoLines() const { return twoLines_; }
   [[nodiscard]] bool FiveByTen() const { return fiveByTen_; }
   [[nodiscard]] bool DisplayOn() const { return displayOn_; }
   [[nodiscard]] bool CursorOn() const { return cursorOn_; }
   [[nodiscard]] bool BlinkOn() const { return blinkOn_; }
-  [[nodiscard]] bool Increment() const { return increment_; }
-  [[nodiscard]] bool ShiftOnWrite() const { return shiftOnWrite_; }
   [[nodiscard]] bool AddressInCgram() const { return cgramSelected_; }
   [[nodiscard]] uint8_t AddressCounter() const { return address_; }
-  [[nodiscard]] int DisplayShift() const { return shift_; }
-  [[nodiscard]] bool WaitingForLowNibble() const { return lowNibbleNext_; }
   [[nodiscard]] const std::array<uint8_t, 64>& Cgram() const { return cgram_; }
   // DDRAM by address; 0x20 for an address that does not exist in the current mode.
   [[nodiscard]] uint8_t Ddram(uint8_t address) const;

@@ -186,11 +186,11 @@ std::string Message(const Pieces&... pieces) {
 
 // One bus cycle as history keeps it: the transfer latched when E fell.
 struct Cycle {
-  int64_t time = 0;
   int32_t line = 0;
   uint8_t value = 0;
   uint8_t flags = 0;
 };
+static_assert(sizeof(Cycle) == 8, "the history's entry size is part of its memory bound");
 constexpr uint8_t kCycleRs = 0x01;
 constexpr uint8_t kCycleRead = 0x02;
 constexpr uint8_t kCycleSecond = 0x04;   // the second controller's (E2)
@@ -328,7 +328,6 @@ struct VirtualDisplay::State {
       historyRoom = history.size();
     }
     Cycle& cycle = history[historySize++];
-    cycle.time = now;
     cycle.line = line;
     cycle.value = value;
     cycle.flags = flags;
@@ -690,18 +689,20 @@ void VirtualDisplay::BeginRun() {
 
 namespace {
 
-void FillFrame(const Hd44780 (&chips)[2], bool secondChip, const Geometry& geometry, DisplayFrame& frame) {
+void FillFrame(const Hd44780& first, const Hd44780& second, bool secondChip, const Geometry& geometry,
+               DisplayFrame& frame) {
+  const Hd44780* const chips[2] = {&first, &second};
   frame.columns = geometry.columns;
   frame.rows = geometry.rows;
   frame.codes.assign(static_cast<size_t>(geometry.columns) * static_cast<size_t>(geometry.rows), 0x20);
-  frame.cgram.assign(chips[0].Cgram().begin(), chips[0].Cgram().end());
-  if (secondChip) frame.cgram.insert(frame.cgram.end(), chips[1].Cgram().begin(), chips[1].Cgram().end());
+  frame.cgram.assign(first.Cgram().begin(), first.Cgram().end());
+  if (secondChip) frame.cgram.insert(frame.cgram.end(), second.Cgram().begin(), second.Cgram().end());
 
   // The frame has one cursor: the first controller's, unless only the second one shows its own.
   const auto showsCursor = [](const Hd44780& chip) { return chip.DisplayOn() && (chip.CursorOn() || chip.BlinkOn()); };
-  const int cursorChip = secondChip && !showsCursor(chips[0]) && showsCursor(chips[1]) ? 1 : 0;
-  const Hd44780& lead = chips[cursorChip];
-  frame.displayOn = chips[0].DisplayOn() || (secondChip && chips[1].DisplayOn());
+  const int cursorChip = secondChip && !showsCursor(first) && showsCursor(second) ? 1 : 0;
+  const Hd44780& lead = *chips[cursorChip];
+  frame.displayOn = first.DisplayOn() || (secondChip && second.DisplayOn());
   frame.fiveByTen = lead.FiveByTen() && !lead.TwoLines();
   frame.cursorOn = lead.CursorOn();
   frame.blinkOn = lead.BlinkOn();
@@ -713,7 +714,7 @@ void FillFrame(const Hd44780 (&chips)[2], bool secondChip, const Geometry& geome
   const int firstRows = secondChip ? std::min(geometry.rows, 2) : geometry.rows;
   for (int row = 0; row < geometry.rows; ++row) {
     const int chipIndex = row >= firstRows ? 1 : 0;
-    const Hd44780& chip = chips[chipIndex];
+    const Hd44780& chip = *chips[chipIndex];
     const int chipRow = chipIndex ? row - firstRows : row;
     const int line = chipRow % 2;
     const int offset = (chipRow / 2) * geometry.columns;
@@ -736,8 +737,7 @@ void FillFrame(const Hd44780 (&chips)[2], bool secondChip, const Geometry& geome
 DisplayFrame VirtualDisplay::Frame() const {
   const State& s = *state_;
   DisplayFrame frame;
-  const Hd44780 chips[2] = {s.chips[0].hd, s.chips[1].hd};
-  FillFrame(chips, s.secondChip, s.options.geometry, frame);
+  FillFrame(s.chips[0].hd, s.chips[1].hd, s.secondChip, s.options.geometry, frame);
   return frame;
 }
 
@@ -757,7 +757,7 @@ DisplayFrame VirtualDisplay::FrameAfterLine(int line) const {
     }
   }
   DisplayFrame frame;
-  FillFrame(chips, s.secondChip, s.options.geometry, frame);
+  FillFrame(chips[0], chips[1], s.secondChip, s.options.geometry, frame);
   return frame;
 }
 

@@ -57,7 +57,7 @@ class VirtualDisplay : public lcdtest::PortIo {
   [[nodiscard]] const std::vector<Warning>& Warnings() const;
 
   // History of the current run: the highest script line that made a bus cycle or a pause, and the
-  // glass as it was after a line (0: as the run found it). The history keeps one 16-byte entry
+  // glass as it was after a line (0: as the run found it). The history keeps one 8-byte entry
   // per falling edge of E and nothing for pauses or other reads, so it grows with the script's
   // strobed writes and never with pause counts; the warnings of a run are capped (the first 200
   // and a count of the rest).

@@ -18,12 +18,6 @@
 
 namespace {
 
-bool SameGlass(const display::DisplayFrame& a, const display::DisplayFrame& b) {
-  return a.codes == b.codes && a.cgram == b.cgram && a.displayOn == b.displayOn && a.cursorRow == b.cursorRow &&
-         a.cursorColumn == b.cursorColumn && a.cursorOn == b.cursorOn && a.blinkOn == b.blinkOn &&
-         a.fiveByTen == b.fiveByTen;
-}
-
 void PlayInto(display::VirtualDisplay& model, std::span<const uint8_t> script) {
   lcdtest::PortWriter writer(model);
   writer.BaseAddress = model.Options().base;
@@ -63,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlayInto(model, script);
   const display::DisplayFrame live = model.Frame();
   if (live.codes.size() != static_cast<size_t>(options.geometry.columns * options.geometry.rows)) std::abort();
-  if (!SameGlass(model.FrameAfterLine(model.LastLine()), live)) std::abort();
+  if (model.FrameAfterLine(model.LastLine()) != live) std::abort();
   (void)model.FrameAfterLine(model.LastLine() / 2);
 
   // A second run on the same glass starts from it.
   model.BeginRun();
-  if (!SameGlass(model.FrameAfterLine(0), live)) std::abort();
+  if (model.FrameAfterLine(0) != live) std::abort();
   PlayInto(model, script);
-  if (!SameGlass(model.FrameAfterLine(model.LastLine()), model.Frame())) std::abort();
+  if (model.FrameAfterLine(model.LastLine()) != model.Frame()) std::abort();
   return 0;
 }

@@ -112,6 +112,22 @@ TEST(GlassImageTest, CgramCharactersComeFromTheFrameAndRepeatAtCodesEightToFifte
   EXPECT_EQ(CellDots(image, 0, 1, 8), smiley);
 }
 
+TEST(GlassImageTest, RowsOfTheSecondControllerUseItsOwnCgramFromTheThirdRowOn) {
+  // The first controller drives rows 1-2 whatever the height, so a 3-row glass splits 2 + 1.
+  const std::vector<uint8_t> first = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F, 0x00};
+  const std::vector<uint8_t> second = {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00};
+  for (const int rows : {3, 4}) {
+    DisplayFrame frame = Frame(std::vector<uint8_t>(static_cast<size_t>(rows), 0x00), 1, rows);
+    frame.cgram.assign(128, 0);
+    std::copy(first.begin(), first.end(), frame.cgram.begin());
+    std::copy(second.begin(), second.end(), frame.cgram.begin() + 64);
+    const GlassImage image = RenderGlass(frame, A00(), kColors, false, kDot);
+    for (int row = 0; row < rows; ++row) {
+      EXPECT_EQ(CellDots(image, row, 0, 8), row < 2 ? first : second) << rows << " rows, row " << row;
+    }
+  }
+}
+
 TEST(GlassImageTest, FiveByTenCellsUseSixteenCgramBytesPerCharacterAndElevenRows) {
   DisplayFrame frame = Frame({0x01, 'g'}, 2, 1, true);
   std::vector<uint8_t> tall(11);

@@ -20,11 +20,6 @@ const std::string kScript = std::string(kSampleHeader) +
                             "c0\nP4E20\nC30\nP1388\nC30\nP64\nC30\nC38\nC08\nC01\nP7D0\nC06\nC0F\n"
                             "C80\nd0\nTfirst\nc0\nCC0\nd0\nTsecond\nc0\nC18\n";
 
-bool SameGlass(const DisplayFrame& a, const DisplayFrame& b) {
-  return a.codes == b.codes && a.displayOn == b.displayOn && a.cursorRow == b.cursorRow &&
-         a.cursorColumn == b.cursorColumn && a.cursorOn == b.cursorOn && a.blinkOn == b.blinkOn && a.cgram == b.cgram;
-}
-
 // The script cut after its line `line`.
 std::string Prefix(const std::string& script, int line) {
   size_t end = 0;
@@ -39,9 +34,9 @@ TEST(History, FrameAfterEachLineIsTheGlassOfTheScriptCutThere) {
   for (int line = 9; line <= 31; ++line) {
     VirtualDisplay cut({.geometry = {16, 2}});
     Play(cut, Prefix(kScript, line));
-    EXPECT_TRUE(SameGlass(whole.FrameAfterLine(line), cut.Frame())) << "after line " << line;
+    EXPECT_TRUE(whole.FrameAfterLine(line) == cut.Frame()) << "after line " << line;
   }
-  EXPECT_TRUE(SameGlass(whole.FrameAfterLine(31), whole.Frame()));
+  EXPECT_TRUE(whole.FrameAfterLine(31) == whole.Frame());
   EXPECT_THAT(Rows(whole.FrameAfterLine(25)), ElementsAre("first           ", std::string(16, ' ')));
 }
 

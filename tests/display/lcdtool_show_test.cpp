@@ -360,6 +360,24 @@ TEST(LcdtoolCheck, ReportsTimingWarningsInTheWordsOfShow) {
   EXPECT_NE(check.out.find("Lab\\16x2 fast: Data.ini: " + warning + "\n"), std::string::npos) << check.out;
 }
 
+TEST(LcdtoolCheck, TheCountOfWarningsPastTheCapBelongsToNoLine) {
+  // Every clear is followed at once by text, so most bytes of each row hit a busy controller.
+  std::vector<std::string> noisy = kInit;
+  for (int i = 0; i < 20; ++i) noisy = With(noisy, {"c0", "C01", "d0", "TSpoken too early!!!"});
+  archive::test::ZipBuilder zip;
+  zip.Add("Lab/16x2 noisy/16x2 noisy.bmp", Bitmap());
+  zip.Add("Lab/16x2 noisy/Data.ini", Script(noisy));
+  zip.Add("Lab/16x2 noisy/Cls.ini", Script({"c0", "C01", "P7D0"}));
+  TempDir dir;
+  dir.Write("lib.zip", zip.Build());
+
+  const ToolRun run = Lcdtool(dir, "check lib.zip");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nLab\\16x2 noisy: Data\.ini: \d+ more warnings not shown)")))
+      << run.out;
+  EXPECT_EQ(run.out.find("line 0:"), std::string::npos) << run.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Problems, LcdtoolCheckBrokenTest,
     testing::Values(

@@ -166,6 +166,8 @@ const ToolCase kCases[] = {
      "lcdtool: cannot write to standard output: Bad file descriptor\n"},
     {"help to a full disk fails", "LCDTOOL --help >/dev/full", 1,
      "lcdtool: cannot write to standard output: No space left on device\n"},
+    {"version to a full disk fails", "LCDTOOL --version >/dev/full", 1,
+     "lcdtool: cannot write to standard output: No space left on device\n"},
     {"catalogue to a full disk fails", "LCDTOOL catalogue >/dev/full", 1,
      "lcdtool: cannot write to standard output: No space left on device\n"},
     {"extract to a full disk blames the output, not the archive", "LCDTOOL extract big.zip big.bin >/dev/full", 1,
