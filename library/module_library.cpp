@@ -104,7 +104,7 @@ std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
 
 std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& catalogue) {
   // The archive is opened before the name is built: without data.zip its own error comes first.
-  archiver_.FileName = kArchiveName;
+  archiver_.FileName = archiveName_;
   archiver_.Open(archive::kOpenExisting);
   if (catalogue.empty() || catalogue.front().Buttons.empty()) {
     archiver_.Close();

@@ -164,6 +164,19 @@ TEST(FirstModulePicture, SkipsAPictureOutsideTheLayoutThatComesFirst) {
   EXPECT_EQ(modules.FirstModulePicture(catalogue), B(kM1Picture));
 }
 
+TEST(ModuleLibraryArchiveName, PicturesAndScriptsComeFromTheNamedArchiveWithNoDataZipAround) {
+  ScopedWorkDir dir;
+  dir.Write("other.zip", LibraryArchive());
+  archive::ArchiveReader archiver;
+  library::ModuleLibrary modules(archiver);
+  modules.SetArchiveName("other.zip");
+  library::ModuleCatalogue catalogue;
+  modules.BuildCatalogue(catalogue, "other.zip");
+  EXPECT_EQ(modules.SelectModule("A", "M2"), B(kM2Picture));
+  EXPECT_EQ(modules.LoadTestScript(library::ScriptKind::OnScript), B(kM2Data));
+  EXPECT_EQ(modules.FirstModulePicture(catalogue), B(kM1Picture));
+}
+
 TEST_F(ModuleFilesTest, FirstModulePictureOfAnEmptyCatalogueRaisesListIndexOutOfBounds) {
   const library::ModuleCatalogue empty;
   try {
