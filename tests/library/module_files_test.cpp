@@ -86,6 +86,8 @@ TEST_F(ModuleFilesTest, SelectModuleSetsThePathFirstThenExtractsAndChecksThePict
       EXPECT_NE(std::string(e.what()).find(std::string(c.category) + "\\" + c.module + "\\" + c.module + ".bmp"),
                 std::string::npos)
           << e.what();
+      EXPECT_EQ(std::string(e.what()), "Archiver: File \"" + std::string(c.category) + "\\" + c.module + "\\" +
+                                           c.module + ".bmp\" not found - Native error: 00015");
     } catch (const library::InvalidBitmap& e) {
       failure = Failure::kInvalidBitmap;
       EXPECT_STREQ(e.what(), "Bitmap image is not valid");
