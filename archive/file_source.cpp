@@ -80,6 +80,7 @@ size_t FileSource::ReadAt(int64_t position, uint8_t* dst, size_t count) {
   }
   return done;
 }
+
 size_t FileSource::Read(std::span<uint8_t> dst) {
   if (position_ >= size_ || dst.empty()) return 0;
   const size_t wanted = static_cast<size_t>(std::min<int64_t>(size_ - position_, static_cast<int64_t>(dst.size())));

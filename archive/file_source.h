@@ -40,7 +40,8 @@ class FileSource final : public ByteSource {
   int fd_;
   int64_t size_;
   int64_t position_ = 0;
-  // Read-ahead: directory records are read field by field, a few bytes at a time.
+  // Read-ahead for the small reads that remain (local headers, their names and extra fields,
+  // data descriptors, recovery's look at a candidate header): a few bytes at a time each.
   std::vector<uint8_t> buffer_;
   int64_t bufferStart_ = 0;
 };

@@ -2,7 +2,6 @@
 #include "archive/recovery.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "archive/archive_error.h"
@@ -44,24 +43,24 @@ std::optional<std::pair<uint64_t, uint64_t>> LocalSizes(ByteSource& source, int6
   std::vector<uint8_t> extra(local.ExtraFieldLength);
   source.Seek(header + static_cast<int64_t>(LocalFileHeader::kSize) + local.FileNameLength);
   if (source.Read(extra) != extra.size()) return std::nullopt;
-  for (size_t at = 0; at + 4 <= extra.size();) {
-    const uint16_t id = LoadLe16(&extra[at]);
-    const size_t size = std::min<size_t>(LoadLe16(&extra[at + 2]), extra.size() - at - 4);
-    if (id == kZip64ExtraId) {
-      LeReader r(std::span<const uint8_t>(&extra[at + 4], size));
-      if (uncompressed == kZip64Marker32) {
-        if (r.Remaining() < 8) return std::nullopt;
-        uncompressed = r.U64();
-      }
-      if (compressed == kZip64Marker32) {
-        if (r.Remaining() < 8) return std::nullopt;
-        compressed = r.U64();
-      }
-      return std::pair{uncompressed, compressed};
+  // The first Zip64 sub-record decides; without one, or when it is short, the sizes are unknown.
+  std::optional<std::pair<uint64_t, uint64_t>> sizes;
+  bool seen = false;
+  ForEachExtraField(extra, [&](uint16_t id, std::span<const uint8_t> data) {
+    if (id != kZip64ExtraId || seen) return;
+    seen = true;
+    LeReader r(data);
+    if (uncompressed == kZip64Marker32) {
+      if (r.Remaining() < 8) return;
+      uncompressed = r.U64();
     }
-    at += 4 + size;
-  }
-  return std::nullopt;
+    if (compressed == kZip64Marker32) {
+      if (r.Remaining() < 8) return;
+      compressed = r.U64();
+    }
+    sizes = std::pair{uncompressed, compressed};
+  });
+  return sizes;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/ioctl.h>  // before linux/ppdev.h, whose request numbers use its _IO macros
-
 #include <sys/stat.h>
 #include <unistd.h>
 

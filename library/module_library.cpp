@@ -33,10 +33,10 @@ bool SplitModuleFolder(const std::string& storedPath, ModuleFolder& folder) {
   return true;
 }
 
-// The uncompressed size the archive declares for the entry ExtractByName would take, 0 when
-// there is none (extraction then raises its own error).
-uint64_t DeclaredSize(archive::ArchiveReader& archiver, const std::string& entryName) {
-  // The same search as ExtractByName's: without recursion into folders.
+// The entry ExtractByName would take: the same search, without recursion into folders, and the
+// same error when there is none. Its index is then extracted directly, so that the size can be
+// checked without searching the directory twice.
+archive::ArchiveItem FindEntry(archive::ArchiveReader& archiver, const std::string& entryName) {
   struct RestoreRecurse {
     bool& setting;
     bool saved;
@@ -44,8 +44,10 @@ uint64_t DeclaredSize(archive::ArchiveReader& archiver, const std::string& entry
   } restore{archiver.Options.Recurse, archiver.Options.Recurse};
   archiver.Options.Recurse = false;
   archive::ArchiveItem item;
-  if (!archiver.FindFirstEntry(entryName, item, archive::kAnyAttributes)) return 0;
-  return static_cast<uint64_t>(item.UncompressedSize);
+  if (!archiver.FindFirstEntry(entryName, item, archive::kAnyAttributes)) {
+    throw archive::ArchiveError(archive::kNativeEntryNotFound, {entryName}, archiver.Name);
+  }
+  return item;
 }
 
 std::string SizeText(uint64_t bytes) {
@@ -104,7 +106,7 @@ std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
 
 std::vector<uint8_t> ModuleLibrary::FirstModulePicture(const ModuleCatalogue& catalogue) {
   // The archive is opened before the name is built: without data.zip its own error comes first.
-  archiver_.FileName = kArchiveName;
+  archiver_.FileName = archiveName_;
   archiver_.Open(archive::kOpenExisting);
   if (catalogue.empty() || catalogue.front().Buttons.empty()) {
     archiver_.Close();
@@ -123,11 +125,12 @@ std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName)
 std::vector<uint8_t> ModuleLibrary::ExtractLimited(const std::string& entryName, uint64_t limit, const char* what) {
   archiver_.FileName = archiveName_;
   archiver_.Open(archive::kOpenExisting);
-  if (DeclaredSize(archiver_, entryName) > limit) throw EntryTooLarge(what, entryName, limit);
+  const archive::ArchiveItem item = FindEntry(archiver_, entryName);
+  if (static_cast<uint64_t>(item.UncompressedSize) > limit) throw EntryTooLarge(what, entryName, limit);
   // Declared sizes are claims: the stream itself refuses to grow past the limit.
   archive::MemorySink sink(static_cast<size_t>(limit));
   try {
-    archiver_.ExtractByName(entryName, sink);
+    archiver_.ExtractByIndex(item.SearchState.Index, sink);
   } catch (const archive::ArchiveError&) {
     if (sink.Overflowed()) throw EntryTooLarge(what, entryName, limit);
     throw;

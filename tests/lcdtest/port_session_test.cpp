@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,12 +19,8 @@
 namespace lcdtest {
 namespace {
 
+using test_support::ReadTextFile;
 using test_support::TempDir;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(PortSession, StartFindsOpensAndProbesAndTellsWhatItFound) {
   enum Port { kRecording, kBusy, kForgetful, kNone };
@@ -101,7 +95,7 @@ TEST(PortSession, APortHeldElsewhereIsReportedBusyWithinTheClaimTimeoutAndDevPor
   PortSession session(platform, [&](int32_t base) { return OpenSystemPort(base, options); });
   EXPECT_EQ(session.Start(), PortStatus::kBusy);
   EXPECT_EQ(session.Writer().Io().Name(), "ppdev");
-  EXPECT_EQ(ReadFile(ioSpace), std::string(0x400, '\0'));
+  EXPECT_EQ(ReadTextFile(ioSpace), std::string(0x400, '\0'));
 
   ASSERT_EQ(daemon.Ioctl(PPRELEASE, nullptr), 0);
   EXPECT_TRUE(parport.Free()) << "no claim of ours is left queued";

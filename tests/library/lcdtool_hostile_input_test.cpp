@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,16 +19,12 @@ namespace {
 
 using archive::test::Bytes;
 using archive::test::ZipBuilder;
+using test_support::ReadTextFile;
 using test_support::TempDir;
 
 // Enough for lcdtool and a few megabytes of buffers, far below the sizes the bombs declare. Under
 // a sanitizer the cases still check status and message, without the limit.
 constexpr const char* kMemoryLimit = test_support::kUnderSanitizer ? "" : "ulimit -v 65536; ";
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void Put32(Bytes& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -204,7 +198,7 @@ TEST_P(LcdtoolHostileInput, EndsWithAnHonestStatusAndAReadableMessage) {
   dir.Write("run.sh", script);
   const int raw = std::system(("bash " + (dir.path() / "run.sh").string()).c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::string err = ReadFile(dir.path() / "stderr");
+  std::string err = ReadTextFile(dir.path() / "stderr");
   std::string expectedErr = c.err;
   if (const size_t at = expectedErr.find("DIR"); at != std::string::npos) expectedErr.replace(at, 3, dir.path().string());
   EXPECT_EQ(status, c.status) << err;
@@ -214,7 +208,7 @@ TEST_P(LcdtoolHostileInput, EndsWithAnHonestStatusAndAReadableMessage) {
     EXPECT_EQ(err, expectedErr);
   }
   if (c.out) {
-    const std::string out = ReadFile(dir.path() / "stdout");
+    const std::string out = ReadTextFile(dir.path() / "stdout");
     if (c.outIsPrefix) {
       EXPECT_EQ(out.rfind(*c.out, 0), 0u) << out;
     } else {
@@ -249,8 +243,8 @@ TEST(LcdtoolMemory, ExtractsAHugeBlockUnderAnAddressSpaceLimitBelowItsSize) {
                               "\"" LCDTOOL_PATH "\" extract bomb.zip zeros.bin | wc -c >count' 2>stderr";
   const int raw = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
-  EXPECT_EQ(ReadFile(dir.path() / "stderr"), "");
-  EXPECT_EQ(std::stoul(ReadFile(dir.path() / "count")), kMebibytes << 20);
+  EXPECT_EQ(ReadTextFile(dir.path() / "stderr"), "");
+  EXPECT_EQ(std::stoul(ReadTextFile(dir.path() / "count")), kMebibytes << 20);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST_F(ModuleFilesTest, SelectModuleSetsThePathFirstThenExtractsAndChecksThePict
       EXPECT_NE(std::string(e.what()).find(std::string(c.category) + "\\" + c.module + "\\" + c.module + ".bmp"),
                 std::string::npos)
           << e.what();
+      EXPECT_EQ(std::string(e.what()), "Archiver: File \"" + std::string(c.category) + "\\" + c.module + "\\" +
+                                           c.module + ".bmp\" not found - Native error: 00015");
     } catch (const library::InvalidBitmap& e) {
       failure = Failure::kInvalidBitmap;
       EXPECT_STREQ(e.what(), "Bitmap image is not valid");
@@ -161,6 +163,19 @@ TEST(FirstModulePicture, SkipsAPictureOutsideTheLayoutThatComesFirst) {
   library::ModuleLibrary modules(archiver);
   library::ModuleCatalogue catalogue;
   modules.BuildCatalogue(catalogue);
+  EXPECT_EQ(modules.FirstModulePicture(catalogue), B(kM1Picture));
+}
+
+TEST(ModuleLibraryArchiveName, PicturesAndScriptsComeFromTheNamedArchiveWithNoDataZipAround) {
+  ScopedWorkDir dir;
+  dir.Write("other.zip", LibraryArchive());
+  archive::ArchiveReader archiver;
+  library::ModuleLibrary modules(archiver);
+  modules.SetArchiveName("other.zip");
+  library::ModuleCatalogue catalogue;
+  modules.BuildCatalogue(catalogue, "other.zip");
+  EXPECT_EQ(modules.SelectModule("A", "M2"), B(kM2Picture));
+  EXPECT_EQ(modules.LoadTestScript(library::ScriptKind::OnScript), B(kM2Data));
   EXPECT_EQ(modules.FirstModulePicture(catalogue), B(kM1Picture));
 }
 

@@ -17,6 +17,8 @@ class BorrowedPort : public lcdtest::PortIo {
   bool Claim() override { return port_.Claim(); }
   void Release() override { port_.Release(); }
   void BeginLine(int line) override { port_.BeginLine(line); }
+  // A model of the bus counts a pause at once; passed on whole so the kept port sees it that way.
+  void DelayReads(uint16_t port, int64_t count) override { port_.DelayReads(port, count); }
   std::string_view Name() const override { return port_.Name(); }
 
  private:

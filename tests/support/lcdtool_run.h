@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -19,11 +17,6 @@ struct ToolRun {
   std::string out;
   std::string err;
 };
-
-inline std::string ReadTextFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 #ifdef LCDTOOL_PATH
 // Runs "lcdtool ARGS" in dir. Standard input is a file holding input, never a terminal, so
