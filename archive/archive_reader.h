@@ -69,6 +69,9 @@ class ArchiveReader {
   // Extraction into a caller-owned stream, at its current position.
   void ExtractByName(const std::string& entryName, ByteSink& stream);
   void ExtractByIndex(int32_t index, ByteSink& stream);
+  // The entry ExtractByName takes for entryName (its search, folders not recursed), for a caller
+  // that looks at the entry before extracting it by index; raises the same not-found error.
+  [[nodiscard]] ArchiveItem FindEntryToExtract(const std::string& entryName);
   // Decodes the entry whose local header starts at source's position; true when written and verified.
   [[nodiscard]] bool DecodeEntry(const DirectoryEntry& entry, ByteSource& source, ByteSink& stream);
 

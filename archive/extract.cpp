@@ -39,11 +39,15 @@ void ArchiveReader::ExtractByName(const std::string& entryName, ByteSink& stream
   EnsureOpen();
   if (pendingUpdates_ != 0) throw ArchiveError(kNativeUpdatePending, Name);
   progressEnabled_ = false;
+  ExtractByIndex(FindEntryToExtract(entryName).SearchState.Index, stream);
+}
+
+ArchiveItem ArchiveReader::FindEntryToExtract(const std::string& entryName) {
   RestoreOnExit restoreRecurse(Options.Recurse);
   Options.Recurse = false;
   ArchiveItem item;
   if (!FindFirstEntry(entryName, item, kAnyAttributes)) throw ArchiveError(kNativeEntryNotFound, {entryName}, Name);
-  ExtractByIndex(item.SearchState.Index, stream);
+  return item;
 }
 
 void ArchiveReader::ExtractByIndex(int32_t index, ByteSink& stream) {

@@ -33,23 +33,6 @@ bool SplitModuleFolder(const std::string& storedPath, ModuleFolder& folder) {
   return true;
 }
 
-// The entry ExtractByName would take: the same search, without recursion into folders, and the
-// same error when there is none. Its index is then extracted directly, so that the size can be
-// checked without searching the directory twice.
-archive::ArchiveItem FindEntry(archive::ArchiveReader& archiver, const std::string& entryName) {
-  struct RestoreRecurse {
-    bool& setting;
-    bool saved;
-    ~RestoreRecurse() { setting = saved; }
-  } restore{archiver.Options.Recurse, archiver.Options.Recurse};
-  archiver.Options.Recurse = false;
-  archive::ArchiveItem item;
-  if (!archiver.FindFirstEntry(entryName, item, archive::kAnyAttributes)) {
-    throw archive::ArchiveError(archive::kNativeEntryNotFound, {entryName}, archiver.Name);
-  }
-  return item;
-}
-
 std::string SizeText(uint64_t bytes) {
   if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   if (bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
@@ -125,7 +108,8 @@ std::vector<uint8_t> ModuleLibrary::ExtractPicture(const std::string& entryName)
 std::vector<uint8_t> ModuleLibrary::ExtractLimited(const std::string& entryName, uint64_t limit, const char* what) {
   archiver_.FileName = archiveName_;
   archiver_.Open(archive::kOpenExisting);
-  const archive::ArchiveItem item = FindEntry(archiver_, entryName);
+  // One search: the entry's declared size is checked, then that entry is extracted.
+  const archive::ArchiveItem item = archiver_.FindEntryToExtract(entryName);
   if (static_cast<uint64_t>(item.UncompressedSize) > limit) throw EntryTooLarge(what, entryName, limit);
   // Declared sizes are claims: the stream itself refuses to grow past the limit.
   archive::MemorySink sink(static_cast<size_t>(limit));
