@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
-#include <QScrollBar>
 
 #include "app/about_panel.h"
 #include "app/picture_box.h"

@@ -2,14 +2,13 @@
 #include "app/main_window.h"
 
 #include <chrono>
+#include <limits>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QImage>
 #include <QResizeEvent>
 #include <QScreen>
-
-#include <limits>
-#include <stdexcept>
 
 #include "app/about_panel.h"
 #include "app/accessibility.h"
@@ -23,7 +22,6 @@
 #include "app/virtual_display_window.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
-#include "archive/pkware_crypt.h"
 #include "display/mirror_port.h"
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/script_player.h"
