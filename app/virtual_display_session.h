@@ -51,7 +51,7 @@ class VirtualDisplaySession {
   [[nodiscard]] lcdtest::PortIo& Input();
   void EndRun();
 
-  [[nodiscard]] bool HasRun() const { return hasRun_; }
+  [[nodiscard]] bool HasRun() const { return !runs_.empty(); }
   // Whether the last run went to the parallel port too.
   [[nodiscard]] bool PortUsed() const { return portUsed_; }
 
@@ -89,7 +89,6 @@ class VirtualDisplaySession {
   std::vector<Run> runs_;
   std::vector<std::string_view> lines_;  // of the last run's script
   bool hasModule_ = false;
-  bool hasRun_ = false;
   bool portUsed_ = false;
   int currentLine_ = 0;
 };
