@@ -122,6 +122,17 @@ int CategoryButtons::PinnedCategory() const {
   return layout_.CaptionRect(hit.category).top() < offset ? hit.category : -1;
 }
 
+// Where a horizontal caption's text goes: right of its plus/minus box, 2 px in from the right.
+static QRect CaptionTextRect(QRect caption, QRect box) {
+  return caption.adjusted(box.right() + 5 - caption.left(), 0, -2, 0);
+}
+
+QFont CategoryButtons::CaptionFont() const {
+  QFont bold = font();
+  bold.setBold(true);
+  return bold;
+}
+
 // The pinned caption's place in the viewport: at the top, pushed up by the next category.
 static QRect PinnedRect(const CategoryLayout& layout, int category, int offset) {
   const QRect caption = layout.CaptionRect(category);
@@ -158,11 +169,8 @@ QString CategoryButtons::ToolTipAt(QPoint viewportPoint) const {
   if (hit.kind == HitResult::Kind::Caption || hit.kind == HitResult::Kind::PlusMinus) {
     const QString& caption = categories_[hit.category].caption;
     if (layout_.Options().verticalCaptions || caption.isEmpty()) return {};
-    QFont bold = font();
-    bold.setBold(true);
-    const QRect rect = layout_.CaptionRect(hit.category);
-    const int width = rect.width() - (layout_.PlusMinusRect(hit.category).right() + 5 - rect.left()) - 2;
-    return TextWidth(bold, caption) > width ? caption : QString();
+    const QRect text = CaptionTextRect(layout_.CaptionRect(hit.category), layout_.PlusMinusRect(hit.category));
+    return TextWidth(CaptionFont(), caption) > text.width() ? caption : QString();
   }
   return {};
 }
@@ -249,9 +257,7 @@ void CategoryButtons::PaintCaption(QPainter& painter, int categoryIndex, QRect r
   }
   if (current_ == ButtonRef{categoryIndex, -1}) PaintFocus(painter, rect.adjusted(1, 1, -1, -1));
   if (category.caption.isEmpty()) return;
-  QFont bold = font();
-  bold.setBold(true);
-  painter.setFont(bold);
+  painter.setFont(CaptionFont());
   painter.setPen(palette().color(QPalette::WindowText));
   if (o.verticalCaptions) {
     painter.save();
@@ -261,7 +267,7 @@ void CategoryButtons::PaintCaption(QPainter& painter, int categoryIndex, QRect r
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, category.caption);
     painter.restore();
   } else {
-    const QRect text = rect.adjusted(box.right() + 5 - rect.left(), 0, -2, 0);
+    const QRect text = CaptionTextRect(rect, box);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(category.caption, Qt::ElideRight, text.width()));
   }
