@@ -26,7 +26,6 @@ CategoryButtons::CategoryButtons(CategoryLayoutOptions options, CategoryButtonsL
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(options.buttonHeight);
-  buttonFont_ = font();
   Relayout();
 }
 
@@ -36,7 +35,6 @@ void CategoryButtons::SetCategories(std::vector<ButtonCategory> categories) {
   current_ = {};
   pressed_ = {};
   search_.clear();
-  FitButtonFont();
   Relayout();
   NotifyAccessibleReset(this);
 }
@@ -197,6 +195,8 @@ void CategoryButtons::Relayout() {
   if (layout_.Width() != viewport()->width()) {
     layout_.Update(shapes, viewport()->width());
   }
+  // The captions' room follows the width just laid out.
+  FitButtonFont();
   viewport()->update();
 }
 
@@ -302,7 +302,6 @@ void CategoryButtons::PaintButton(QPainter& painter, const LayoutItem& item, QRe
 void CategoryButtons::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   Relayout();
-  FitButtonFont();
 }
 
 void CategoryButtons::changeEvent(QEvent* event) {
