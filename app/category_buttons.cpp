@@ -490,7 +490,8 @@ void CategoryButtons::keyPressEvent(QKeyEvent* event) {
       } else if (current_.IsCaption() && IsCollapsed(current_.category)) {
         SetCollapsed(current_.category, false);
       } else if (current_.IsCaption()) {
-        MoveTo(StopFrom(at, 1).category == current_.category ? StopFrom(at, 1) : ButtonRef{});
+        // Onto the category's first button, if it has one.
+        if (const ButtonRef first = StopFrom(at, 1); first.category == current_.category) MoveTo(first);
       }
       return;
     case Qt::Key_Left:
