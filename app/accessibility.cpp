@@ -72,7 +72,7 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
 
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = ref_.IsCaption() ? list_->CaptionRect(ref_.category) : list_->ButtonRect(ref_);
+    const QRect r = ViewportRect();
     return QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
 
@@ -91,8 +91,7 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
     }
     s.focusable = true;
     s.focused = list_->hasFocus() && list_->CurrentItem() == ref_;
-    const QRect r = ref_.IsCaption() ? list_->CaptionRect(ref_.category) : list_->ButtonRect(ref_);
-    s.offscreen = !list_->viewport()->rect().intersects(r);
+    s.offscreen = !list_->viewport()->rect().intersects(ViewportRect());
     if (ref_.IsCaption()) {
       s.expandable = true;
       s.expanded = !list_->IsCollapsed(ref_.category);
@@ -127,6 +126,10 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
   ButtonRef Ref() const { return ref_; }
 
  private:
+  QRect ViewportRect() const {
+    return ref_.IsCaption() ? list_->CaptionRect(ref_.category) : list_->ButtonRect(ref_);
+  }
+
   QPointer<CategoryButtons> list_;
   ButtonRef ref_;
 };
