@@ -123,7 +123,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
     ownOpener_ = std::make_unique<DesktopUrlOpener>();
     services_.opener = ownOpener_.get();
   }
-  // Until a port is found, scripts go nowhere (and the player refuses base address 0).
+  // Started by FormCreate; until a port answers, scripts play into the virtual display alone.
   session_ = std::make_unique<lcdtest::PortSession>(*services_.platform, services_.openPort);
   Archiver.OnPassword = [this](const std::string& storedName, std::string& password) {
     return AskPassword(storedName, password);
