@@ -82,7 +82,6 @@ void CategoryButtons::SetCurrentItem(ButtonRef item) {
   current_ = item;
   viewport()->update();
   if (hasFocus()) NotifyAccessibleFocus(this, current_);
-  emit currentItemChanged(current_);
 }
 
 QRect CategoryButtons::ButtonRect(ButtonRef button) const {

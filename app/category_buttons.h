@@ -88,7 +88,6 @@ class CategoryButtons : public QAbstractScrollArea {
  signals:
   void buttonClicked(app::ButtonRef button);
   void selectedButtonChanged(app::ButtonRef button);
-  void currentItemChanged(app::ButtonRef item);
   void categoryCollapsed(int category);
   void categoryExpanded(int category);
 

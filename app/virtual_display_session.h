@@ -34,7 +34,6 @@ class VirtualDisplaySession {
   // The glass of a module (its name as the catalogue holds it, Windows-1251): another module
   // than the current one gets a controller fresh from power-on at the size its name gives.
   void SelectModule(std::string_view moduleName);
-  [[nodiscard]] const std::string& ModuleName() const { return moduleName_; }
 
   [[nodiscard]] display::Geometry Geometry() const { return geometry_; }
   // Another size for the same glass: the module's runs are played again into a model of it, so
