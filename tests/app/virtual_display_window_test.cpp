@@ -8,9 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include <QBuffer>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

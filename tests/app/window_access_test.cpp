@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
