@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
-#include <QScrollBar>
 
 #include "app/about_panel.h"
 #include "app/picture_box.h"
@@ -73,7 +72,7 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
 
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = ref_.IsCaption() ? list_->CaptionRect(ref_.category) : list_->ButtonRect(ref_);
+    const QRect r = ViewportRect();
     return QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
 
@@ -92,8 +91,7 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
     }
     s.focusable = true;
     s.focused = list_->hasFocus() && list_->CurrentItem() == ref_;
-    const QRect r = ref_.IsCaption() ? list_->CaptionRect(ref_.category) : list_->ButtonRect(ref_);
-    s.offscreen = !list_->viewport()->rect().intersects(r);
+    s.offscreen = !list_->viewport()->rect().intersects(ViewportRect());
     if (ref_.IsCaption()) {
       s.expandable = true;
       s.expanded = !list_->IsCollapsed(ref_.category);
@@ -128,6 +126,10 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
   ButtonRef Ref() const { return ref_; }
 
  private:
+  QRect ViewportRect() const {
+    return ref_.IsCaption() ? list_->CaptionRect(ref_.category) : list_->ButtonRect(ref_);
+  }
+
   QPointer<CategoryButtons> list_;
   ButtonRef ref_;
 };

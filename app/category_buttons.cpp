@@ -26,7 +26,6 @@ CategoryButtons::CategoryButtons(CategoryLayoutOptions options, CategoryButtonsL
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(options.buttonHeight);
-  buttonFont_ = font();
   Relayout();
 }
 
@@ -36,7 +35,6 @@ void CategoryButtons::SetCategories(std::vector<ButtonCategory> categories) {
   current_ = {};
   pressed_ = {};
   search_.clear();
-  FitButtonFont();
   Relayout();
   NotifyAccessibleReset(this);
 }
@@ -84,7 +82,6 @@ void CategoryButtons::SetCurrentItem(ButtonRef item) {
   current_ = item;
   viewport()->update();
   if (hasFocus()) NotifyAccessibleFocus(this, current_);
-  emit currentItemChanged(current_);
 }
 
 QRect CategoryButtons::ButtonRect(ButtonRef button) const {
@@ -120,6 +117,17 @@ int CategoryButtons::PinnedCategory() const {
   const HitResult hit = layout_.HitTest({0, offset});
   if (hit.kind != HitResult::Kind::Button) return -1;
   return layout_.CaptionRect(hit.category).top() < offset ? hit.category : -1;
+}
+
+// Where a horizontal caption's text goes: right of its plus/minus box, 2 px in from the right.
+static QRect CaptionTextRect(QRect caption, QRect box) {
+  return caption.adjusted(box.right() + 5 - caption.left(), 0, -2, 0);
+}
+
+QFont CategoryButtons::CaptionFont() const {
+  QFont bold = font();
+  bold.setBold(true);
+  return bold;
 }
 
 // The pinned caption's place in the viewport: at the top, pushed up by the next category.
@@ -158,11 +166,8 @@ QString CategoryButtons::ToolTipAt(QPoint viewportPoint) const {
   if (hit.kind == HitResult::Kind::Caption || hit.kind == HitResult::Kind::PlusMinus) {
     const QString& caption = categories_[hit.category].caption;
     if (layout_.Options().verticalCaptions || caption.isEmpty()) return {};
-    QFont bold = font();
-    bold.setBold(true);
-    const QRect rect = layout_.CaptionRect(hit.category);
-    const int width = rect.width() - (layout_.PlusMinusRect(hit.category).right() + 5 - rect.left()) - 2;
-    return TextWidth(bold, caption) > width ? caption : QString();
+    const QRect text = CaptionTextRect(layout_.CaptionRect(hit.category), layout_.PlusMinusRect(hit.category));
+    return TextWidth(CaptionFont(), caption) > text.width() ? caption : QString();
   }
   return {};
 }
@@ -189,6 +194,8 @@ void CategoryButtons::Relayout() {
   if (layout_.Width() != viewport()->width()) {
     layout_.Update(shapes, viewport()->width());
   }
+  // The captions' room follows the width just laid out.
+  FitButtonFont();
   viewport()->update();
 }
 
@@ -249,9 +256,7 @@ void CategoryButtons::PaintCaption(QPainter& painter, int categoryIndex, QRect r
   }
   if (current_ == ButtonRef{categoryIndex, -1}) PaintFocus(painter, rect.adjusted(1, 1, -1, -1));
   if (category.caption.isEmpty()) return;
-  QFont bold = font();
-  bold.setBold(true);
-  painter.setFont(bold);
+  painter.setFont(CaptionFont());
   painter.setPen(palette().color(QPalette::WindowText));
   if (o.verticalCaptions) {
     painter.save();
@@ -261,7 +266,7 @@ void CategoryButtons::PaintCaption(QPainter& painter, int categoryIndex, QRect r
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, category.caption);
     painter.restore();
   } else {
-    const QRect text = rect.adjusted(box.right() + 5 - rect.left(), 0, -2, 0);
+    const QRect text = CaptionTextRect(rect, box);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(category.caption, Qt::ElideRight, text.width()));
   }
@@ -296,7 +301,6 @@ void CategoryButtons::PaintButton(QPainter& painter, const LayoutItem& item, QRe
 void CategoryButtons::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   Relayout();
-  FitButtonFont();
 }
 
 void CategoryButtons::changeEvent(QEvent* event) {
@@ -485,7 +489,8 @@ void CategoryButtons::keyPressEvent(QKeyEvent* event) {
       } else if (current_.IsCaption() && IsCollapsed(current_.category)) {
         SetCollapsed(current_.category, false);
       } else if (current_.IsCaption()) {
-        MoveTo(StopFrom(at, 1).category == current_.category ? StopFrom(at, 1) : ButtonRef{});
+        // Onto the category's first button, if it has one.
+        if (const ButtonRef first = StopFrom(at, 1); first.category == current_.category) MoveTo(first);
       }
       return;
     case Qt::Key_Left:

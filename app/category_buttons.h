@@ -88,7 +88,6 @@ class CategoryButtons : public QAbstractScrollArea {
  signals:
   void buttonClicked(app::ButtonRef button);
   void selectedButtonChanged(app::ButtonRef button);
-  void currentItemChanged(app::ButtonRef item);
   void categoryCollapsed(int category);
   void categoryExpanded(int category);
 
@@ -111,6 +110,7 @@ class CategoryButtons : public QAbstractScrollArea {
   void PaintCaption(QPainter& painter, int category, QRect rect);
   void PaintButton(QPainter& painter, const LayoutItem& item, QRect rect);
   void PaintFocus(QPainter& painter, QRect rect);
+  [[nodiscard]] QFont CaptionFont() const;
   void ClickButton(ButtonRef button);
   // Cursor moves: a button is clicked when the list selects on navigation.
   void MoveTo(ButtonRef item);

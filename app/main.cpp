@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QScreen>
 
 #include "app/app_icon.h"
 #include "app/app_title.h"
@@ -43,11 +42,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(app::ApplicationIcon());
   // Only the name: a display name would be appended to the window's caption by Qt.
   QApplication::setApplicationName(app::ApplicationTitle(argc > 0 ? argv[0] : "lcdtest"));
+  // The window centres itself on the desktop before its start-up messages.
   app::TForm1 window(services);
-  // Centred on the desktop at start.
-  if (const QScreen* screen = window.screen()) {
-    window.move(screen->availableGeometry().center() - window.rect().center());
-  }
   window.show();
   return application.exec();
 }

@@ -2,14 +2,13 @@
 #include "app/main_window.h"
 
 #include <chrono>
+#include <limits>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QImage>
 #include <QResizeEvent>
 #include <QScreen>
-
-#include <limits>
-#include <stdexcept>
 
 #include "app/about_panel.h"
 #include "app/accessibility.h"
@@ -23,7 +22,6 @@
 #include "app/virtual_display_window.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
-#include "archive/pkware_crypt.h"
 #include "display/mirror_port.h"
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/script_player.h"
@@ -125,7 +123,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
     ownOpener_ = std::make_unique<DesktopUrlOpener>();
     services_.opener = ownOpener_.get();
   }
-  // Until a port is found, scripts go nowhere (and the player refuses base address 0).
+  // Started by FormCreate; until a port answers, scripts play into the virtual display alone.
   session_ = std::make_unique<lcdtest::PortSession>(*services_.platform, services_.openPort);
   Archiver.OnPassword = [this](const std::string& storedName, std::string& password) {
     return AskPassword(storedName, password);

@@ -85,7 +85,6 @@ void VirtualDisplaySession::SelectModule(std::string_view moduleName) {
   geometry_ = display::GeometryFromName(moduleName_);
   runs_.clear();
   lines_.clear();
-  hasRun_ = false;
   portUsed_ = false;
   currentLine_ = 0;
   NewModel();
@@ -119,7 +118,6 @@ void VirtualDisplaySession::BeginRun(std::span<const uint8_t> script, bool portU
   TrimRuns();
   // The script's bytes stay where they are while the run is kept: the views stay valid.
   lines_ = SplitScriptLines(runs_.back().script);
-  hasRun_ = true;
   portUsed_ = portUsed;
   feed_->touched = false;
   model_->BeginRun();
@@ -144,7 +142,7 @@ void VirtualDisplaySession::TrimRuns() {
 }
 
 int VirtualDisplaySession::LineCount() const {
-  if (!hasRun_) return 0;
+  if (!HasRun()) return 0;
   return std::max(static_cast<int>(lines_.size()), model_->LastLine());
 }
 
@@ -163,7 +161,7 @@ std::string VirtualDisplaySession::LineText(int line) const {
 const std::vector<display::Warning>& VirtualDisplaySession::Warnings() const { return model_->Warnings(); }
 
 display::DisplayFrame VirtualDisplaySession::ShownFrame() const {
-  if (!hasRun_ || currentLine_ >= model_->LastLine()) return model_->Frame();
+  if (!HasRun() || currentLine_ >= model_->LastLine()) return model_->Frame();
   return model_->FrameAfterLine(currentLine_);
 }
 

@@ -34,7 +34,6 @@ class VirtualDisplaySession {
   // The glass of a module (its name as the catalogue holds it, Windows-1251): another module
   // than the current one gets a controller fresh from power-on at the size its name gives.
   void SelectModule(std::string_view moduleName);
-  [[nodiscard]] const std::string& ModuleName() const { return moduleName_; }
 
   [[nodiscard]] display::Geometry Geometry() const { return geometry_; }
   // Another size for the same glass: the module's runs are played again into a model of it, so
@@ -51,7 +50,7 @@ class VirtualDisplaySession {
   [[nodiscard]] lcdtest::PortIo& Input();
   void EndRun();
 
-  [[nodiscard]] bool HasRun() const { return hasRun_; }
+  [[nodiscard]] bool HasRun() const { return !runs_.empty(); }
   // Whether the last run went to the parallel port too.
   [[nodiscard]] bool PortUsed() const { return portUsed_; }
 
@@ -89,7 +88,6 @@ class VirtualDisplaySession {
   std::vector<Run> runs_;
   std::vector<std::string_view> lines_;  // of the last run's script
   bool hasModule_ = false;
-  bool hasRun_ = false;
   bool portUsed_ = false;
   int currentLine_ = 0;
 };

@@ -217,6 +217,17 @@ TEST_F(BigListTest, SelectingUpwardsKeepsTheModuleClearOfThePinnedCaption) {
   EXPECT_GE(selected.top(), list.Layout().Options().captionHeight);
 }
 
+TEST(CategoryCaptionTooltip, ACutCaptionHasItsFullNameAsTooltipAndAWholeOneNone) {
+  const QString longCaption = QStringLiteral("Displays with a caption far too long for the list");
+  CategoryButtons list({}, {Qt::yellow, Qt::blue, true, true});
+  list.resize(178, 328);
+  list.SetCategories({{longCaption, kSky, false, {"Alpha"}}, {QStringLiteral("Short"), kSky, false, {"Beta"}}});
+  list.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.ToolTipAt(list.CaptionRect(0).center()), longCaption);
+  EXPECT_EQ(list.ToolTipAt(list.CaptionRect(1).center()), QString());
+}
+
 TEST_F(BigListTest, ACutNameHasItsFullNameAsTooltipAndAWholeOneNone) {
   const ButtonRef longName{1, 5};
   list.EnsureVisible(longName);

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <optional>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>

@@ -1,7 +1,6 @@
 // The virtual display's state without a window: script lines, step-through, sizes and runs.
 #include "app/virtual_display_session.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,11 +9,13 @@
 
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
+#include "tests/app/glass_rows.h"
 
 namespace app {
 namespace {
 
-using ::testing::ElementsAre;
+using test::Padded;
+using test::RowText;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -41,16 +42,6 @@ const std::string kInitAndText = kHeader +
     "TC\r\n";     // 24
 
 const std::string kClear = kHeader + "c0\r\nC01\r\nP7D0\r\n";
-
-std::string RowText(const display::DisplayFrame& frame, int row) {
-  std::string text;
-  for (int column = 0; column < frame.columns; ++column) text += static_cast<char>(frame.Code(row, column));
-  return text;
-}
-
-std::string Padded(const std::string& text, int columns) {
-  return text + std::string(static_cast<size_t>(columns) - text.size(), ' ');
-}
 
 // Plays a script into the session as the window does without a port.
 void Play(VirtualDisplaySession& session, const std::string& script) {

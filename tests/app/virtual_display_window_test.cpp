@@ -8,9 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include <QBuffer>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +22,7 @@
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/recording_port.h"
 #include "lcdtest/script_player.h"
+#include "tests/app/glass_rows.h"
 #include "tests/app/window_fixtures.h"
 #include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
@@ -32,6 +31,9 @@
 
 namespace app {
 namespace {
+
+using test::Padded;
+using test::RowText;
 
 class FakePresenter : public MessagePresenter {
  public:
@@ -45,16 +47,6 @@ class FakePresenter : public MessagePresenter {
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string RowText(const display::DisplayFrame& frame, int row) {
-  std::string text;
-  for (int column = 0; column < frame.columns; ++column) text += static_cast<char>(frame.Code(row, column));
-  return text;
-}
-
-std::string Padded(const std::string& text, int columns) {
-  return text + std::string(static_cast<size_t>(std::max(0, columns - static_cast<int>(text.size()))), ' ');
 }
 
 std::vector<lcdtest::PortEvent> PlayAlone(const std::vector<uint8_t>& script, int32_t base) {

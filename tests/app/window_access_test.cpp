@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
@@ -324,6 +323,18 @@ TEST(WindowFonts, ActionCaptionsShrinkToFitTheirButtonsInAWideFont) {
   narrow.setPixelSize(7);
   bar.setFont(narrow);
   EXPECT_EQ(bar.ButtonFont().pixelSize(), 7);
+
+  // Captions that arrive after the font are fitted as well.
+  QFont wide = WideFont(14);
+  wide.setBold(false);
+  bar.SetCategories({{QString(), Qt::cyan, false, {"A"}}});
+  bar.setFont(wide);
+  ASSERT_EQ(bar.ButtonFont().pixelSize(), 14);
+  bar.SetCategories({{QString(), Qt::cyan, false, captions}});
+  for (const QString& caption : captions) {
+    EXPECT_LE(TextWidth(bar.ButtonFont(), caption), bar.ButtonTextWidth()) << caption.toStdString();
+  }
+  EXPECT_LT(bar.ButtonFont().pixelSize(), 14);
 }
 
 }  // namespace
