@@ -81,7 +81,7 @@ constexpr BusyTimes BusyOf(bool rs, uint8_t byte) {
 
 // Writes ns as the messages show durations: three significant digits in the unit that suits,
 // "230 ns", "1.52 ms", "4.1 ms", exactly as printf's %.3g would write ns / unit.
-void AppendDuration(std::string& out, int64_t ns) {
+void AppendEnglishDuration(std::string& out, int64_t ns) {
   char text[32];
   char* const end = text + sizeof text;
   if (ns < 1000) {
@@ -138,6 +138,17 @@ void AppendDuration(std::string& out, int64_t ns) {
   out += unit;
 }
 
+// The same digits in Russian: a decimal comma and the Russian units, "230 нс", "1,52 мс".
+void AppendRussianDuration(std::string& out, int64_t ns) {
+  const size_t start = out.size();
+  AppendEnglishDuration(out, ns);
+  const size_t space = out.find(' ', start);
+  std::replace(out.begin() + static_cast<ptrdiff_t>(start), out.begin() + static_cast<ptrdiff_t>(space), '.', ',');
+  const std::string_view unit = std::string_view(out).substr(space);
+  const char* russian = unit == " ns" ? " нс" : unit == " ms" ? " мс" : unit == " s" ? " с" : " мкс";
+  out.replace(space, std::string::npos, russian);
+}
+
 // Pieces of a message besides plain text.
 struct Ns {  // a duration
   int64_t ns;
@@ -151,7 +162,7 @@ struct TransferText {  // "instruction 0x01 (clear display)" or "data byte 0x41 
 };
 
 void Append(std::string& out, std::string_view text) { out += text; }
-void Append(std::string& out, Ns duration) { AppendDuration(out, duration.ns); }
+void Append(std::string& out, Ns duration) { AppendEnglishDuration(out, duration.ns); }
 void Append(std::string& out, HexByte hex) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   const char text[4] = {'0', 'x', kDigits[(hex.byte >> 4) & 0x0F], kDigits[hex.byte & 0x0F]};
@@ -175,6 +186,41 @@ void Append(std::string& out, TransferText transfer) {
   }
 }
 
+const char* RussianInstructionName(uint8_t b) {
+  if (b & 0x80) return "установка адреса DDRAM";
+  if (b & 0x40) return "установка адреса CGRAM";
+  if (b & 0x20) return "выбор режима работы";
+  if (b & 0x10) return "сдвиг курсора или изображения";
+  if (b & 0x08) return "включение и выключение изображения и курсора";
+  if (b & 0x04) return "режим ввода";
+  if (b & 0x02) return "курсор в начало";
+  if (b & 0x01) return "очистка экрана";
+  return "пустая команда";
+}
+
+// Russian wording of the pieces that have words; plain text and hex bytes are the same.
+void AppendRussian(std::string& out, std::string_view text) { out += text; }
+void AppendRussian(std::string& out, HexByte hex) { Append(out, hex); }
+void AppendRussian(std::string& out, Ns duration) { AppendRussianDuration(out, duration.ns); }
+void AppendRussian(std::string& out, TransferText transfer) {
+  out += transfer.rs ? "байт данных " : "команда ";
+  Append(out, HexByte{transfer.byte});
+  if (!transfer.rs) {
+    out += " (";
+    out += RussianInstructionName(transfer.byte);
+    out += ')';
+  } else if (transfer.byte >= 0x20 && transfer.byte < 0x7F) {
+    out += " ('";
+    out += static_cast<char>(transfer.byte);
+    out += "')";
+  }
+}
+
+// "следующая запись пришла" or "следующее чтение пришло": the verb follows the noun's gender.
+const char* RussianNextAccess(std::string_view access) {
+  return access == "read" ? "следующее чтение пришло" : "следующая запись пришла";
+}
+
 // A warning's text, built in one buffer.
 template <typename... Pieces>
 std::string Message(const Pieces&... pieces) {
@@ -182,6 +228,21 @@ std::string Message(const Pieces&... pieces) {
   out.reserve(256);
   (Append(out, pieces), ...);
   return out;
+}
+template <typename... Pieces>
+std::string RussianMessage(const Pieces&... pieces) {
+  std::string out;
+  out.reserve(384);
+  (AppendRussian(out, pieces), ...);
+  return out;
+}
+
+// "1 предупреждение", "3 предупреждения", "200 предупреждений".
+std::string RussianWarningCount(int64_t n) {
+  const int64_t lastTwo = n % 100;
+  const int64_t last = n % 10;
+  const char* ending = (lastTwo >= 11 && lastTwo <= 14) ? "й" : last == 1 ? "е" : (last >= 2 && last <= 4) ? "я" : "й";
+  return std::to_string(n) + " предупреждени" + ending;
 }
 
 // One bus cycle as history keeps it: the transfer latched when E fell.
@@ -254,6 +315,7 @@ struct VirtualDisplay::State {
   Chip chips[2];
   Hd44780 runStart[2];
   bool secondChip = false;
+  bool russian = false;  // the warnings' language
 
   // The history is history[0, historySize): the vector is only its storage, kept from run to
   // run, so that recording a cycle is a few stores.
@@ -307,7 +369,9 @@ struct VirtualDisplay::State {
   template <typename MakeMessage>
   [[gnu::noinline]] void Keep(int chip, MakeMessage& makeMessage, bool strictOnly) {
     std::string message = makeMessage();
-    if (secondChip && chip == 1) message = "second controller (E2): " + message;
+    if (secondChip && chip == 1) {
+      message = (russian ? "второй контроллер (E2): " : "second controller (E2): ") + message;
+    }
     warnings.push_back({line, std::move(message), strictOnly});
     ++warningsKept;
   }
@@ -315,8 +379,11 @@ struct VirtualDisplay::State {
   // The warnings with, past the cap, one closing entry that counts the rest.
   const std::vector<Warning>& KeptWarnings() {
     if (droppedWarnings == 0) return warnings;
-    const std::string summary = std::to_string(droppedWarnings) + " more warning" + (droppedWarnings == 1 ? "" : "s") +
-                                " not shown (only the first " + std::to_string(kMaxWarnings) + " are kept)";
+    const std::string summary =
+        russian ? "не показано ещё " + RussianWarningCount(droppedWarnings) + " (сохраняются только первые " +
+                      std::to_string(kMaxWarnings) + ")"
+                : std::to_string(droppedWarnings) + " more warning" + (droppedWarnings == 1 ? "" : "s") +
+                      " not shown (only the first " + std::to_string(kMaxWarnings) + " are kept)";
     if (warnings.size() == kMaxWarnings) warnings.push_back({});
     warnings.back() = {0, summary, droppedAllStrict};
     return warnings;
@@ -398,6 +465,12 @@ void VirtualDisplay::State::AddressMovedWithE(uint8_t newPins) {
     if (!chips[i].e) continue;
     const char* what = rsMoved && rwMoved ? "RS and R/W" : rsMoved ? "RS" : "R/W";
     Warn(i, [&] {
+      if (russian) {
+        return RussianMessage(what, rsMoved && rwMoved ? " изменились" : " изменился", " при высоком уровне E",
+                              newE[i] ? "" : " (в той же записи, что опустила E)",
+                              ": по документации RS и R/W должны быть неизменны от 40 нс до подъёма E "
+                              "до 10 нс после его спада");
+      }
       return Message(what, " changed while E was high", newE[i] ? "" : " (in the write that lowered it)",
                      ": the data sheet needs RS and R/W steady from 40 ns before E rises until 10 ns after it falls");
     });
@@ -412,6 +485,13 @@ void VirtualDisplay::State::CheckContention() {
   }
   if (clash && !contention) {
     Warn(0, [&] {
+      if (russian) {
+        return std::string(
+            "конфликт на шине: цикл чтения (R/W высокий, E высокий), пока порт сам управляет линиями данных "
+            "(C5 сброшен); индикатор и порт одновременно выдают сигналы на DB0-DB7, и это может повредить любой из "
+            "них; "
+            "по документации перед чтением линии данных порта нужно переключить на ввод (C5 установлен)");
+      }
       return std::string(
           "bus contention: a read cycle (R/W high, E high) while the port drives the data lines (C5 clear); "
           "the display and the port both drive DB0-DB7, which can damage either; the data sheet's read "
@@ -430,18 +510,32 @@ void VirtualDisplay::State::RiseE(int index, bool addressChangedNow) {
   if (now - chip.previousRise < kMinECycle) [[unlikely]] {
     const int64_t cycle = now - chip.previousRise;
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage("E поднялся снова через ", Ns{cycle},
+                              " после предыдущего подъёма; по документации период E должен быть не меньше ",
+                              Ns{kMinECycle}, " (не хватает ", Ns{kMinECycle - cycle}, ")");
+      }
       return Message("E rose again ", Ns{cycle}, " after it last rose; the data sheet needs an E cycle of at least ",
                      Ns{kMinECycle}, " (", Ns{kMinECycle - cycle}, " short)");
     });
   }
   if (addressChangedNow) [[unlikely]] {
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage("RS или R/W изменились в той же записи, что подняла E: по документации они должны "
+                              "быть неизменны за ",
+                              Ns{kMinAddressSetup}, " до подъёма E, поэтому сначала установите их при низком уровне E");
+      }
       return Message("RS or R/W changed in the same write that raised E: the data sheet needs them steady ",
                      Ns{kMinAddressSetup}, " before E rises, so set them with E low first");
     });
   } else if (now - addressChanged < kMinAddressSetup) [[unlikely]] {
     const int64_t setup = now - addressChanged;
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage("E поднялся через ", Ns{setup}, " после изменения RS или R/W; по документации нужно ",
+                              Ns{kMinAddressSetup}, " (не хватает ", Ns{kMinAddressSetup - setup}, ")");
+      }
       return Message("E rose ", Ns{setup}, " after RS or R/W changed; the data sheet needs ", Ns{kMinAddressSetup},
                      " (", Ns{kMinAddressSetup - setup}, " short)");
     });
@@ -453,6 +547,10 @@ void VirtualDisplay::State::FallE(int index) {
   const int64_t pulse = now - chip.riseTime;
   if (pulse < kMinEPulse) [[unlikely]] {
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage("E держался в высоком уровне всего ", Ns{pulse}, "; по документации нужно не меньше ",
+                              Ns{kMinEPulse}, " (не хватает ", Ns{kMinEPulse - pulse}, ")");
+      }
       return Message("E was high for only ", Ns{pulse}, "; the data sheet needs at least ", Ns{kMinEPulse}, " (",
                      Ns{kMinEPulse - pulse}, " short)");
     });
@@ -463,6 +561,11 @@ void VirtualDisplay::State::FallE(int index) {
   if (Rw()) return;  // R/W rose while E was high: already reported
   if (!DataDriven()) [[unlikely]] {
     Warn(index, [&] {
+      if (russian) {
+        return std::string(
+            "E опустился, когда линии данных порта были переключены на ввод (C5 установлен): контроллер "
+            "принял то, что случайно оказалось на линиях, которыми никто не управлял, так что этот байт потерян");
+      }
       return std::string(
           "E fell while the port's data lines were switched to input (C5 set): the controller latched "
           "whatever the open lines held, so this byte is lost");
@@ -472,6 +575,11 @@ void VirtualDisplay::State::FallE(int index) {
   const int64_t setup = now - dataChanged;
   if (setup < kMinDataSetup) [[unlikely]] {
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage("линии данных изменились за ", Ns{setup},
+                              " до спада E; по документации они должны быть неизменны за ", Ns{kMinDataSetup},
+                              " до него (не хватает ", Ns{kMinDataSetup - setup}, ")");
+      }
       return Message("the data lines changed ", Ns{setup}, " before E fell; the data sheet needs them steady ",
                      Ns{kMinDataSetup}, " before (", Ns{kMinDataSetup - setup}, " short)");
     });
@@ -508,6 +616,11 @@ bool VirtualDisplay::State::Busy(int index, Chip& chip, const char* access) {
   const int64_t since = now - chip.runningSince;
   if (now < chip.busyUntil) {
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage(TransferText{chip.runningRs, chip.runningByte}, " ещё выполняется: ",
+                              RussianNextAccess(access), " через ", Ns{since}, ", а контроллеру нужно ",
+                              Ns{chip.busyUntil - chip.runningSince}, "; контроллер это обращение пропустил");
+      }
       return Message(TransferText{chip.runningRs, chip.runningByte}, " still running: the next ", access, " came ",
                      Ns{since}, " after it, the controller needs ", Ns{chip.busyUntil - chip.runningSince},
                      "; it was ignored");
@@ -517,6 +630,13 @@ bool VirtualDisplay::State::Busy(int index, Chip& chip, const char* access) {
   Warn(
       index,
       [&] {
+        if (russian) {
+          return RussianMessage(TransferText{chip.runningRs, chip.runningByte},
+                                " может ещё выполняться на контроллере с самой низкой частотой, которую допускает "
+                                "документация (190 кГц): ",
+                                RussianNextAccess(access), " через ", Ns{since}, ", а на такой частоте нужно ",
+                                Ns{chip.strictBusyUntil - chip.runningSince});
+        }
         return Message(TransferText{chip.runningRs, chip.runningByte},
                        " may still be running on a controller at the slowest clock the data sheet allows (190 kHz): "
                        "the next ",
@@ -539,6 +659,12 @@ void VirtualDisplay::State::CheckResetSequence(int index, Chip& chip, bool rsLin
     const int64_t needed = chip.resetStep == 1 ? kFirstResetWaitNs : kSecondResetWaitNs;
     if (waited <= needed) {
       Warn(index, [&] {
+        if (russian) {
+          return RussianMessage("сброс командами: ", chip.resetStep == 1 ? "вторая" : "третья",
+                                " команда выбора режима работы (function set) пришла через ", Ns{waited}, " после ",
+                                chip.resetStep == 1 ? "первой" : "второй", "; по документации нужно больше ",
+                                Ns{needed}, " (не хватает ", Ns{needed - waited}, ")");
+        }
         return Message("reset by instruction: the ", chip.resetStep == 1 ? "second" : "third", " function set came ",
                        Ns{waited}, " after the ", chip.resetStep == 1 ? "first" : "second",
                        "; the data sheet needs more than ", Ns{needed}, " (", Ns{needed - waited}, " short)");
@@ -559,6 +685,12 @@ bool VirtualDisplay::State::FirstWrite(int index) {
   if (now > kPowerUpWaitNs) return false;
   const bool resetting = now < kInternalResetNs;
   Warn(index, [&] {
+    if (russian) {
+      return RussianMessage("первая запись пришла через ", Ns{now},
+                            " после включения питания; по документации нужно больше ", Ns{kPowerUpWaitNs},
+                            " (не хватает ", Ns{kPowerUpWaitNs - now}, ")",
+                            resetting ? "; контроллер ещё выполнял внутренний сброс и пропустил её" : "");
+    }
     return Message("the first write came ", Ns{now}, " after power-up; the data sheet needs more than ",
                    Ns{kPowerUpWaitNs}, " (", Ns{kPowerUpWaitNs - now}, " short)",
                    resetting ? "; the controller was still resetting itself and ignored it" : "");
@@ -587,6 +719,12 @@ void VirtualDisplay::State::Latch(int index) {
   if (!transfer.complete) return;
   if (!rs && (transfer.byte & 0x80) && !chip.hd.AddressExists(transfer.byte & 0x7F)) [[unlikely]] {
     Warn(index, [&] {
+      if (russian) {
+        return RussianMessage("установка адреса DDRAM ", HexByte{transfer.byte & 0x7Fu}, ": такого адреса нет в ",
+                              chip.hd.TwoLines() ? "двухстрочном режиме (0x00-0x27 и 0x40-0x67)"
+                                                 : "однострочном режиме (0x00-0x4F)",
+                              ", поэтому символы, записанные туда, потеряны");
+      }
       return Message("set DDRAM address ", HexByte{transfer.byte & 0x7Fu}, ": no such address in ",
                      chip.hd.TwoLines() ? "2-line mode (0x00-0x27 and 0x40-0x67)" : "1-line mode (0x00-0x4F)",
                      ", so the characters written there are lost");
@@ -603,6 +741,7 @@ VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<S
   s.dataPort = s.options.base;
   s.controlPort = static_cast<uint16_t>(s.options.base + 2);
   s.secondChip = s.options.wiring.e2 >= 0;
+  s.russian = s.options.language == WarningLanguage::kRussian;
   s.MapPins();
   if (s.options.fromPowerUp) {
     s.internalResetUntil = kInternalResetNs;

@@ -15,6 +15,9 @@
 
 namespace display {
 
+// The language of the warnings' text: lcdtool prints English, the window shows Russian.
+enum class WarningLanguage { kEnglish, kRussian };
+
 struct ModelOptions {
   Geometry geometry;
   Wiring wiring = DefaultWiring();
@@ -24,12 +27,13 @@ struct ModelOptions {
   // the first write must wait 15 ms. False: a controller that has been powered for long (a script
   // such as Cls.ini played on its own), still in the state the internal reset left.
   bool fromPowerUp = true;
+  WarningLanguage language = WarningLanguage::kEnglish;
 };
 
 // One finding of the timing and bus checks, tied to the script line that caused it.
 struct Warning {
   int line = 0;          // 1-based script line; 0 when outside any line
-  std::string message;   // plain English: what happened, what the data sheet needs, by how much
+  std::string message;   // UTF-8, in the chosen language: what happened, what the data sheet needs, by how much
   bool strictOnly = false;  // raised only at the slowest oscillator the data sheet allows
 };
 

@@ -245,6 +245,7 @@ TEST_F(VirtualDisplayWindowTest, ActivatingAWarningMovesTheSliderToItsLine) {
   ASSERT_FALSE(warnings.empty());
   ASSERT_EQ(virtualDisplay.WarningList->count(), static_cast<int>(warnings.size()));
   EXPECT_EQ(warnings.front().line, 12);
+  EXPECT_TRUE(virtualDisplay.WarningList->item(0)->text().contains("команда 0x38 (выбор режима работы) ещё выполняется"));
   for (int i = 0; i < virtualDisplay.WarningList->count(); ++i) {
     SCOPED_TRACE(i);
     virtualDisplay.LineSlider->setValue(0);
