@@ -3,7 +3,6 @@
 #include "app/virtual_display_session.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
@@ -18,22 +17,6 @@ constexpr size_t kMaxKeptRuns = 256;
 constexpr size_t kMaxKeptBytes = 16u << 20;
 
 }  // namespace
-
-std::vector<std::string_view> SplitScriptLines(std::span<const uint8_t> script) {
-  std::vector<std::string_view> lines;
-  if (script.empty()) return lines;
-  const char* p = reinterpret_cast<const char*>(script.data());
-  const char* end = p + script.size();
-  if (const void* zero = std::memchr(p, 0, script.size())) end = static_cast<const char*>(zero);
-  while (p != end) {
-    const char* lineEnd = p;
-    while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
-    lines.emplace_back(p, static_cast<size_t>(lineEnd - p));
-    if (lineEnd != end) lineEnd += (*lineEnd == '\r' && lineEnd + 1 != end && lineEnd[1] == '\n') ? 2 : 1;
-    p = lineEnd;
-  }
-  return lines;
-}
 
 // The run's way into the model, which may be rebuilt between runs; it notes whether the run
 // reached the model at all.
@@ -118,7 +101,7 @@ void VirtualDisplaySession::BeginRun(std::span<const uint8_t> script, bool portU
   runs_.push_back(Run{{script.begin(), script.end()}, false});
   TrimRuns();
   // The script's bytes stay where they are while the run is kept: the views stay valid.
-  lines_ = SplitScriptLines(runs_.back().script);
+  lines_ = lcdtest::SplitScriptLines(runs_.back().script);
   portUsed_ = portUsed;
   feed_->touched = false;
   model_->BeginRun();

@@ -17,10 +17,6 @@
 
 namespace app {
 
-// The lines of a script as the player numbers them, the first being line 1: LF, CR or CR LF end
-// a line, a zero byte ends the text, a break at the very end opens no further line.
-[[nodiscard]] std::vector<std::string_view> SplitScriptLines(std::span<const uint8_t> script);
-
 class VirtualDisplaySession {
  public:
   // The data register the scripts address (control is base + 2). Without a port the scripts are

@@ -203,6 +203,13 @@ void SendHexList(std::string_view operand, ControlPair pair, int32_t delayCount,
   }
 }
 
+std::vector<std::string_view> SplitScriptLines(std::span<const uint8_t> script) {
+  std::vector<std::string_view> lines;
+  LineReader reader(script);
+  for (std::string_view line; reader.Next(line);) lines.push_back(line);
+  return lines;
+}
+
 void PlayTestScript(std::span<const uint8_t> script, PortWriter& port) {
   if (port.BaseAddress == 0) throw ScriptError(kNoPortRefusal);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_error.h"
@@ -20,6 +21,11 @@ namespace lcdtest {
 // already sent, and refuses to run, before any port access, while the writer's BaseAddress is 0
 // (ports 0 and 2 belong to the DMA controller) or while the port is held by another program.
 void PlayTestScript(std::span<const uint8_t> script, PortWriter& port);
+
+// The lines of a script as the player numbers them, the first being line 1 (views into script):
+// LF, CR or CR LF end a line, a zero byte ends the text, a break at the very end opens no further
+// line. For showing a script's lines beside what they did.
+[[nodiscard]] std::vector<std::string_view> SplitScriptLines(std::span<const uint8_t> script);
 
 // Sends the comma-separated hexadecimal numbers of the operand in the order written; empty items are
 // skipped. A faulty item raises ConversionError naming it upper-cased, after the items before it.

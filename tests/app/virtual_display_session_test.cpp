@@ -56,25 +56,6 @@ void Play(VirtualDisplaySession& session, const std::string& script) {
   session.EndRun();
 }
 
-TEST(SplitScriptLines, EndsLinesAsThePlayerDoes) {
-  const struct {
-    const char* name;
-    std::string script;
-    std::vector<std::string_view> lines;
-  } cases[] = {
-      {"CR LF, LF and CR each end one line", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-      {"a break at the very end opens no line", "a\r\n", {"a"}},
-      {"empty lines count", "a\n\n\r\nb", {"a", "", "", "b"}},
-      {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}},
-      {"a zero byte ends the text", std::string("a\nb\0c\nd", 7), {"a", "b"}},
-      {"nothing", "", {}},
-  };
-  for (const auto& c : cases) {
-    const std::vector<uint8_t> bytes = Bytes(c.script);
-    EXPECT_EQ(SplitScriptLines(bytes), c.lines) << c.name;
-  }
-}
-
 TEST(VirtualDisplaySession, ARunEndsAtItsLastLineAndEachLineShowsTheGlassAfterIt) {
   VirtualDisplaySession session;
   session.SelectModule("M 16x2");

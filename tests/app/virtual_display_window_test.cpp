@@ -205,7 +205,7 @@ TEST_F(VirtualDisplayWindowTest, TheSliderAtLineNShowsTheGlassAfterLineN) {
 
   // The first text line of the script writes the first row.
   const std::vector<uint8_t> script = ReadFile(module.DataScript);
-  const std::vector<std::string_view> lines = SplitScriptLines(script);
+  const std::vector<std::string_view> lines = lcdtest::SplitScriptLines(script);
   int textLine = 0;
   for (int n = 10; n <= static_cast<int>(lines.size()) && textLine == 0; ++n) {
     if (lines[n - 1].starts_with('T')) textLine = n;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lcdtest/recording_port.h"
@@ -277,6 +278,25 @@ TEST(ScriptPlayer, SendHexListWorksOnItsOwn) {
   writer.BaseAddress = kBase;
   SendHexList(",41,,42,", {0x11, 0x12}, -1, writer);
   EXPECT_EQ(io.Events(), Sent(1, {0x41, 0x42}));
+}
+
+TEST(SplitScriptLines, EndsLinesAsThePlayerDoes) {
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string_view> lines;
+  } cases[] = {
+      {"CR LF, LF and CR each end one line", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a break at the very end opens no line", "a\r\n", {"a"}},
+      {"empty lines count", "a\n\n\r\nb", {"a", "", "", "b"}},
+      {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}},
+      {"a zero byte ends the text", std::string("a\nb\0c\nd", 7), {"a", "b"}},
+      {"nothing", "", {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes(c.script.begin(), c.script.end());
+    EXPECT_EQ(SplitScriptLines(std::span<const uint8_t>(bytes)), c.lines) << c.name;
+  }
 }
 
 }  // namespace
