@@ -1,6 +1,7 @@
 // Windows-1251 <-> UTF-8 conversion through the code page's table.
 #include "archive/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -41,16 +42,10 @@ const std::array<Utf8Form, 256>& Utf8Forms() {
     std::array<Utf8Form, 256> f{};
     for (int b = 0; b < 256; ++b) {
       const char32_t cp = b < 0x80 ? char32_t(b) : char32_t{kHigh[b - 0x80]};
-      Utf8Form& form = f[b];
-      if (cp < 0x80) {
-        form = {1, {static_cast<char>(cp), 0, 0}};
-      } else if (cp < 0x800) {
-        form = {2, {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}};
-      } else {
-        form = {3,
-                {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (cp & 0x3F))}};
-      }
+      std::string bytes;
+      AppendUtf8(cp, bytes);
+      f[b].length = static_cast<uint8_t>(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), f[b].bytes.begin());
     }
     return f;
   }();
@@ -139,6 +134,26 @@ std::optional<std::string> Utf8ToCp1251Exact(std::string_view text) {
   std::string converted = Convert(text, exact);
   if (!exact) return std::nullopt;
   return converted;
+}
+
+void AppendUtf8(char32_t codePoint, std::string& out) {
+  const auto byte = [&out](uint32_t value) { out.push_back(static_cast<char>(value)); };
+  const uint32_t c = codePoint;
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | (c >> 6));
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | (c >> 12));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | (c >> 18));
+    byte(0x80 | ((c >> 12) & 0x3F));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace archive

@@ -14,4 +14,7 @@ std::string Utf8ToCp1251(std::string_view text);
 // text whose "?" would change its meaning (a "?" in an entry name is a wildcard).
 std::optional<std::string> Utf8ToCp1251Exact(std::string_view text);
 
+// Appends the UTF-8 form of one Unicode code point.
+void AppendUtf8(char32_t codePoint, std::string& out);
+
 }  // namespace archive

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/codepage.h"
 #include "cli/commands.h"
 #include "cli/glass_png.h"
 #include "cli/terminal.h"
@@ -126,24 +127,6 @@ std::string ModuleName(std::string path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char32_t kCgramCell = U'\u2592';    // a medium shade: a user-defined character
 constexpr char32_t kUnknownCell = U'\u2591';  // a light shade: the ROM table names no character
 
@@ -161,7 +144,7 @@ std::string FrameText(const display::DisplayFrame& frame, const display::CharRom
         const uint8_t code = frame.Code(row, column);
         shown = code < 0x10 ? kCgramCell : rom.ToUnicode(code).value_or(kUnknownCell);
       }
-      AppendUtf8(shown, text);
+      archive::AppendUtf8(shown, text);
     }
     text += "\u2502\n";
   }
