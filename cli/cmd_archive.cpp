@@ -33,22 +33,6 @@ constexpr const char* kExtractUsage =
     "An encrypted entry's password is asked for on the terminal; an empty answer, or input that\n"
     "is not a terminal, extracts nothing and ends with status 1.\n";
 
-bool WantsHelp(const Args& args) { return !args.empty() && (args[0] == "--help" || args[0] == "-h"); }
-
-// The operands of list or extract, or an exit status: 2 for an unknown option or a wrong count.
-std::optional<int> Operands(const Args& args, size_t least, size_t most, const char* usage, Args& operands) {
-  std::string unknown;
-  if (!TakeOperands(args, operands, unknown)) {
-    std::cerr << "lcdtool: unknown option '" << unknown << "'\n" << usage;
-    return 2;
-  }
-  if (operands.size() < least || operands.size() > most) {
-    std::cerr << usage;
-    return 2;
-  }
-  return std::nullopt;
-}
-
 // The reader as the window sets it up: named "Archiver", OEM names, opened with mode 0.
 void OpenLikeTheProgram(archive::ArchiveReader& reader, const std::string& fileName) {
   reader.Name = "Archiver";
@@ -99,12 +83,8 @@ class StdoutSink final : public archive::ByteSink {
 }  // namespace
 
 int RunList(const Args& args) {
-  if (WantsHelp(args)) {
-    std::cout << kListUsage;
-    return 0;
-  }
   Args operands;
-  if (const std::optional<int> status = Operands(args, 1, 2, kListUsage, operands)) return *status;
+  if (const std::optional<int> status = CommandOperands(args, 1, 2, kListUsage, operands)) return *status;
   const std::string mask = operands.size() > 1 ? NameArgument(operands[1]) : "*";
   archive::ArchiveReader reader;
   OpenLikeTheProgram(reader, operands[0]);
@@ -133,12 +113,8 @@ int RunList(const Args& args) {
 }
 
 int RunExtract(const Args& args) {
-  if (WantsHelp(args)) {
-    std::cout << kExtractUsage;
-    return 0;
-  }
   Args operands;
-  if (const std::optional<int> status = Operands(args, 2, 2, kExtractUsage, operands)) return *status;
+  if (const std::optional<int> status = CommandOperands(args, 2, 2, kExtractUsage, operands)) return *status;
   const std::string name = NameArgument(operands[1]);
   archive::ArchiveReader reader;
   // The reader skips an entry whose password request was cancelled without an error; for a

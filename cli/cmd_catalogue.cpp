@@ -1,5 +1,4 @@
 // lcdtool catalogue: the module list as the window shows it; and the --module script loader.
-#include <iostream>
 #include <stdexcept>
 
 #include "archive/archive_reader.h"
@@ -22,20 +21,8 @@ constexpr const char* kCatalogueUsage =
 }  // namespace
 
 int RunCatalogue(const Args& args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kCatalogueUsage;
-    return 0;
-  }
   Args operands;
-  std::string unknown;
-  if (!TakeOperands(args, operands, unknown)) {
-    std::cerr << "lcdtool: unknown option '" << unknown << "'\n" << kCatalogueUsage;
-    return 2;
-  }
-  if (operands.size() > 1) {
-    std::cerr << kCatalogueUsage;
-    return 2;
-  }
+  if (const std::optional<int> status = CommandOperands(args, 0, 1, kCatalogueUsage, operands)) return *status;
   archive::ArchiveReader archiver;
   library::ModuleLibrary modules(archiver);
   library::ModuleCatalogue catalogue;

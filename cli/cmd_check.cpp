@@ -1,7 +1,6 @@
 // lcdtool check: lints a whole module library: pictures, scripts, and what the scripts leave on
 // the virtual display.
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -157,20 +156,8 @@ class ModuleChecker {
 }  // namespace
 
 int RunCheck(const Args& args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kCheckUsage;
-    return 0;
-  }
   Args operands;
-  std::string unknown;
-  if (!TakeOperands(args, operands, unknown)) {
-    std::cerr << "lcdtool: unknown option '" << unknown << "'\n" << kCheckUsage;
-    return 2;
-  }
-  if (operands.size() > 1) {
-    std::cerr << kCheckUsage;
-    return 2;
-  }
+  if (const std::optional<int> status = CommandOperands(args, 0, 1, kCheckUsage, operands)) return *status;
   const std::string archiveName = operands.empty() ? library::kArchiveName : operands[0];
   archive::ArchiveReader archiver;
   library::ModuleLibrary modules(archiver);

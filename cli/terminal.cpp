@@ -91,4 +91,22 @@ bool TakeOperands(const Args& args, Args& operands, std::string& unknown) {
   return true;
 }
 
+std::optional<int> CommandOperands(const Args& args, size_t least, size_t most, const char* usage,
+                                   Args& operands) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  std::string unknown;
+  if (!TakeOperands(args, operands, unknown)) {
+    std::fprintf(stderr, "lcdtool: unknown option '%s'\n%s", unknown.c_str(), usage);
+    return 2;
+  }
+  if (operands.size() < least || operands.size() > most) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  return std::nullopt;
+}
+
 }  // namespace cli

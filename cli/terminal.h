@@ -1,7 +1,9 @@
 // What lcdtool writes to the terminal and takes from its command line, checked and escaped.
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,5 +53,11 @@ std::string NameArgument(std::string_view utf8);
 // options; before it, anything that starts with "-" (but "-" itself) is an unknown option,
 // returned in unknown; a file or mask that starts with "-" goes after "--".
 [[nodiscard]] bool TakeOperands(const Args& args, Args& operands, std::string& unknown);
+
+// The whole command line of such a command: an exit status when the command ends at once (0 after
+// printing usage for --help or -h as the first argument; 2 with usage on standard error for an
+// unknown option or fewer than least or more than most operands), else nothing and the operands.
+[[nodiscard]] std::optional<int> CommandOperands(const Args& args, size_t least, size_t most, const char* usage,
+                                                 Args& operands);
 
 }  // namespace cli
