@@ -143,7 +143,7 @@ const Machine& TheMachine() {
   return machine;
 }
 
-// The scripts the guest played, as the sample library holds them.
+// The scripts the guest played: the sample library's and ours (tests/kernel/*.ini).
 std::vector<std::string> Scripts() {
   std::vector<std::string> names;
   std::error_code error;
@@ -174,8 +174,10 @@ std::vector<std::string> Trace(const std::string& script) {
 }
 
 // The control register as parport_pc keeps it for one open ppdev device. Each claim restores the
-// device's saved value and then enables the interrupt, two writes; a control write through ppdev
-// changes bits 0-3 and keeps bits 4 and 5; a release writes nothing.
+// device's saved value and then enables the interrupt, two writes; a release writes nothing. A
+// control value from lcdtool changes bits 0-3 in one write and keeps bit 4; a change of bit 5 (the
+// data direction) is a write of its own, before the other bits when the lines become inputs and
+// after them when they become outputs again.
 class KernelPort {
  public:
   void Claim() {
@@ -184,14 +186,21 @@ class KernelPort {
     accesses_.push_back(Write(kControl, saved_));
   }
   void Control(uint8_t value) {
-    EXPECT_EQ(value & lcdtest::kControlDataInput, 0) << "a sample script turns the data lines around";
-    saved_ = static_cast<uint8_t>((saved_ & ~lcdtest::kControlLines) | (value & lcdtest::kControlLines));
-    accesses_.push_back(Write(kControl, saved_));
+    const uint8_t input = value & lcdtest::kControlDataInput;
+    const bool turns = input != (saved_ & lcdtest::kControlDataInput);
+    if (turns && input) SetBits(lcdtest::kControlDataInput, input);
+    SetBits(lcdtest::kControlLines, value);
+    if (turns && !input) SetBits(lcdtest::kControlDataInput, input);
   }
   void Add(std::string access) { accesses_.push_back(std::move(access)); }
   std::vector<std::string>& Accesses() { return accesses_; }
 
  private:
+  void SetBits(uint8_t mask, uint8_t value) {
+    saved_ = static_cast<uint8_t>((saved_ & ~mask) | (value & mask));
+    accesses_.push_back(Write(kControl, saved_));
+  }
+
   uint8_t saved_ = kDeviceStart;
   std::vector<std::string> accesses_;
 };
@@ -270,7 +279,7 @@ TEST_F(KernelMachine, PortIsFoundThroughProcfsAndProbedThroughPpdev) {
   EXPECT_TRUE(SameAccesses(phase.accesses, port.Accesses()));
 }
 
-TEST_F(KernelMachine, EverySampleScriptReachesThePortAsTracedThroughPpdevAndThroughDevPort) {
+TEST_F(KernelMachine, EveryScriptReachesThePortAsTracedThroughPpdevAndThroughDevPort) {
   const std::vector<std::string> scripts = Scripts();
   ASSERT_FALSE(scripts.empty()) << "no scripts in " << MachineOut() / "scripts";
   for (const std::string& script : scripts) {
@@ -284,6 +293,27 @@ TEST_F(KernelMachine, EverySampleScriptReachesThePortAsTracedThroughPpdevAndThro
     EXPECT_EQ(raw.status, 0) << raw.output;
     EXPECT_TRUE(SameAccesses(raw.accesses, ThroughDevPort(trace))) << "through /dev/port";
   }
+}
+
+// E high (C0 clear) with R/W at read (C1 clear) lets the display drive the data lines: the port may
+// drive them too (C5 clear) only where the script asks for exactly that, never on the way between two
+// of its values.
+TEST_F(KernelMachine, TurningTheDataLinesAroundThroughPpdevNeverDrivesThemWhileTheDisplayMay) {
+  const std::vector<std::string> trace = Trace("turnaround.ini");
+  const Phase& phase = Ran("ppdev turnaround.ini");
+  const std::string controlWrite = Write(kControl, 0).substr(0, 9);
+  size_t inputs = 0;
+  for (const std::string& access : phase.accesses) {
+    if (access.compare(0, controlWrite.size(), controlWrite) != 0) continue;
+    const auto value = std::stoul(access.substr(controlWrite.size()), nullptr, 16);
+    if (value & lcdtest::kControlDataInput) ++inputs;
+    // Before the first turn the kernel's own claim values hold E high with R/W at read.
+    if (inputs > 0) {
+      EXPECT_NE(value & 0x23, 0u) << access;
+    }
+  }
+  EXPECT_GT(inputs, 0u) << "the script never turned the data lines into inputs";
+  EXPECT_TRUE(SameAccesses(phase.accesses, ThroughPpdev(trace)));
 }
 
 TEST_F(KernelMachine, APortHeldByAnotherProcessIsGivenUpAfterASecondWithoutTouchingIt) {
