@@ -11,7 +11,10 @@ mount -t devtmpfs devtmpfs /dev
 mkdir -p /tmp && mount -t tmpfs tmpfs /tmp
 
 modules=/lib/modules
-insmod $modules/parport.ko && insmod $modules/parport_pc.ko && insmod $modules/ppdev.ko || echo "@@ fatal modules"
+if ! { insmod $modules/parport.ko && insmod $modules/parport_pc.ko && insmod $modules/ppdev.ko; }; then
+  echo "@@ fatal: the parallel-port modules did not load"
+  poweroff -f
+fi
 # What udev would do: the port's device belongs to the group lp.
 mdev -s 2>/dev/null
 [ -e /dev/parport0 ] || mknod /dev/parport0 c 99 0
