@@ -50,6 +50,13 @@ std::string Hex(unsigned value, int digits) {
 std::string Write(unsigned port, unsigned value) { return "out " + Hex(port, 4) + " " + Hex(value, 2); }
 std::string Read(unsigned port) { return "in " + Hex(port, 4); }
 
+// The value of a write to the control register; nothing for other accesses.
+std::optional<uint8_t> ControlWritten(const std::string& access) {
+  const std::string prefix = Write(kControl, 0).substr(0, 9);  // "out 037A "
+  if (access.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  return static_cast<uint8_t>(std::stoul(access.substr(prefix.size()), nullptr, 16));
+}
+
 struct Phase {
   std::string name;
   std::optional<int> status;
@@ -207,20 +214,25 @@ class KernelPort {
 
 std::vector<std::string> Probe() { return {Write(kBase, lcdtest::kProbeValue), Read(kBase)}; }
 
-// lcdtool play through ppdev, a new process: the start-up claim (after which lcdtool sets the idle
-// control value at once), the probe's claim, then the script's claim and the script, whose pause
-// reads become status reads.
-std::vector<std::string> ThroughPpdev(const std::vector<std::string>& trace) {
+// A new lcdtool process starting on the port through ppdev: the start-up claim (after which lcdtool
+// sets the idle control value at once), then the probe's claim and the probe.
+KernelPort StartedThroughPpdev() {
   KernelPort port;
   port.Claim();
   port.Control(lcdtest::kIdleControl);
   port.Claim();
   for (const std::string& access : Probe()) port.Add(access);
+  return port;
+}
+
+// lcdtool play through ppdev: the start, then the script's claim and the script, whose pause reads
+// become status reads.
+std::vector<std::string> ThroughPpdev(const std::vector<std::string>& trace) {
+  KernelPort port = StartedThroughPpdev();
   port.Claim();
-  const std::string controlWrite = Write(kControl, 0).substr(0, 9);
   for (const std::string& access : trace) {
-    if (access.compare(0, controlWrite.size(), controlWrite) == 0) {
-      port.Control(static_cast<uint8_t>(std::stoul(access.substr(controlWrite.size()), nullptr, 16)));
+    if (const std::optional<uint8_t> control = ControlWritten(access)) {
+      port.Control(*control);
     } else if (access == Read(lcdtest::kDelayPort)) {
       port.Add(Read(kStatus));
     } else {
@@ -271,12 +283,7 @@ TEST_F(KernelMachine, PortIsFoundThroughProcfsAndProbedThroughPpdev) {
   const Phase& phase = Ran("port");
   EXPECT_EQ(phase.status, 0) << phase.output;
   EXPECT_EQ(phase.output, "address: 378h\nbackend: ppdev (/dev/parport0)\nprobe: passed\n");
-  KernelPort port;
-  port.Claim();
-  port.Control(lcdtest::kIdleControl);
-  port.Claim();
-  for (const std::string& access : Probe()) port.Add(access);
-  EXPECT_TRUE(SameAccesses(phase.accesses, port.Accesses()));
+  EXPECT_TRUE(SameAccesses(phase.accesses, StartedThroughPpdev().Accesses()));
 }
 
 TEST_F(KernelMachine, EveryScriptReachesThePortAsTracedThroughPpdevAndThroughDevPort) {
@@ -301,15 +308,14 @@ TEST_F(KernelMachine, EveryScriptReachesThePortAsTracedThroughPpdevAndThroughDev
 TEST_F(KernelMachine, TurningTheDataLinesAroundThroughPpdevNeverDrivesThemWhileTheDisplayMay) {
   const std::vector<std::string> trace = Trace("turnaround.ini");
   const Phase& phase = Ran("ppdev turnaround.ini");
-  const std::string controlWrite = Write(kControl, 0).substr(0, 9);
   size_t inputs = 0;
   for (const std::string& access : phase.accesses) {
-    if (access.compare(0, controlWrite.size(), controlWrite) != 0) continue;
-    const auto value = std::stoul(access.substr(controlWrite.size()), nullptr, 16);
-    if (value & lcdtest::kControlDataInput) ++inputs;
+    const std::optional<uint8_t> value = ControlWritten(access);
+    if (!value) continue;
+    if (*value & lcdtest::kControlDataInput) ++inputs;
     // Before the first turn the kernel's own claim values hold E high with R/W at read.
     if (inputs > 0) {
-      EXPECT_NE(value & 0x23, 0u) << access;
+      EXPECT_NE(*value & 0x23, 0) << access;
     }
   }
   EXPECT_GT(inputs, 0u) << "the script never turned the data lines into inputs";
