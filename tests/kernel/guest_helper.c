@@ -1,7 +1,8 @@
 /* Static helper inside the test machine: what busybox cannot do.
  *   guest_helper mark N              writes N to the marker port, so the log shows where a phase starts
- *   guest_helper hold DEVICE FILE S  claims the port through ppdev, creates FILE, holds the port S
- *                                    seconds, releases it
+ *   guest_helper hold DEVICE HELD RELEASE
+ *                                    claims the port through ppdev, creates the file HELD, holds the
+ *                                    port until the file RELEASE exists, releases it
  *   guest_helper as UID GID [GID...] -- PROGRAM [ARG...]
  *                                    runs PROGRAM as user UID with primary group GID and exactly the
  *                                    supplementary groups listed (a login session's groups) */
@@ -32,14 +33,14 @@ static int mark(const char* value) {
   return 0;
 }
 
-static int hold(const char* device, const char* flag, const char* seconds) {
+static int hold(const char* device, const char* held, const char* release) {
   const int fd = open(device, O_RDWR);
   if (fd < 0) return fail(device);
   if (ioctl(fd, PPCLAIM) != 0) return fail("PPCLAIM");
-  const int created = open(flag, O_WRONLY | O_CREAT, 0644);
-  if (created < 0) return fail(flag);
+  const int created = open(held, O_WRONLY | O_CREAT, 0644);
+  if (created < 0) return fail(held);
   close(created);
-  sleep((unsigned)atoi(seconds));
+  while (access(release, F_OK) != 0) usleep(10000);
   if (ioctl(fd, PPRELEASE) != 0) return fail("PPRELEASE");
   close(fd);
   return 0;
@@ -68,6 +69,6 @@ int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "mark") == 0) return mark(argv[2]);
   if (argc == 5 && strcmp(argv[1], "hold") == 0) return hold(argv[2], argv[3], argv[4]);
   if (argc >= 2 && strcmp(argv[1], "as") == 0) return as(argc, argv);
-  fprintf(stderr, "usage: guest_helper mark N | hold DEVICE FILE SECONDS | as UID GID [GID...] -- PROGRAM [ARG...]\n");
+  fprintf(stderr, "usage: guest_helper mark N | hold DEVICE HELD RELEASE | as UID GID [GID...] -- PROGRAM [ARG...]\n");
   return 2;
 }

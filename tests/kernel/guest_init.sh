@@ -15,9 +15,7 @@ if ! { insmod $modules/parport.ko && insmod $modules/parport_pc.ko && insmod $mo
   echo "@@ fatal: the parallel-port modules did not load"
   poweroff -f
 fi
-# What udev would do: the port's device belongs to the group lp.
-mdev -s 2>/dev/null
-[ -e /dev/parport0 ] || mknod /dev/parport0 c 99 0
+# devtmpfs has made /dev/parport0 for root alone; udev would give it to the group lp.
 chgrp lp /dev/parport0 && chmod 660 /dev/parport0
 
 phase=0
@@ -33,8 +31,8 @@ run() {
   /bin/guest_helper mark 254
   echo "@@ exit $phase $status"
 }
-# as USER COMMAND...: as that user, with the groups a fresh login of that user would have been given
-# before the change to /etc/group the test plays out (see /etc/login-groups)
+# as USER COMMAND...: as that user, with the groups the user's login session holds (/etc/login-groups;
+# bob was added to lp in /etc/group after he logged in)
 as() {
   user=$1
   shift
@@ -47,10 +45,11 @@ run port lcdtool port
 for script in *.ini; do run "ppdev $script" lcdtool play "$script"; done
 
 # Another program holds the port: play gives up; once it is gone, play works.
-/bin/guest_helper hold /dev/parport0 /tmp/held 4 &
+/bin/guest_helper hold /dev/parport0 /tmp/held /tmp/release &
 holder=$!
 while [ ! -e /tmp/held ]; do sleep 0.05; done
 run "busy" lcdtool play Cls.ini
+touch /tmp/release
 wait $holder
 run "after busy" lcdtool play Cls.ini
 
