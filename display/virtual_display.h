@@ -70,6 +70,10 @@ class VirtualDisplay : public lcdtest::PortIo {
 
   [[nodiscard]] const ModelOptions& Options() const;
 
+  // The glass rows the controllers' line modes scan (bit r: row r), blank ones included: a
+  // contrast voltage that is too high darkens exactly these.
+  [[nodiscard]] uint32_t DrivenRows() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;
