@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/warning_text_ru.h"
 #include "display/glass_image.h"
 #include "library/codepage.h"
 
@@ -55,7 +56,7 @@ QImage ToImage(const display::GlassImage& glass) {
 
 QString WarningText(const display::Warning& warning) {
   QString text = warning.line > 0 ? QString::fromUtf8("Строка %1: ").arg(warning.line) : QString();
-  text += QString::fromStdString(warning.message);
+  text += QString::fromStdString(RussianWarningSentence(warning));
   if (warning.strictOnly) text += QString::fromUtf8(" (только при самом медленном генераторе)");
   return text;
 }
