@@ -4,6 +4,35 @@
 #include <algorithm>
 
 namespace display {
+namespace {
+
+// Where a glass row comes from: the controller, its display line, the position of the row's first cell.
+struct RowSource {
+  int chip;
+  int line;
+  int offset;
+};
+
+RowSource SourceOf(const Geometry& geometry, bool secondChip, int row) {
+  // With two controllers, the first drives rows 1-2 and the second rows 3-4. With one, rows 3
+  // and 4 continue rows 1 and 2 (a 20x4 glass is a folded 40-character, 2-line display).
+  const int firstRows = secondChip ? std::min(geometry.rows, 2) : geometry.rows;
+  const int chip = row >= firstRows ? 1 : 0;
+  const int chipRow = chip ? row - firstRows : row;
+  return {chip, chipRow % 2, (chipRow / 2) * geometry.columns};
+}
+
+}  // namespace
+
+uint32_t ScannedRows(const Hd44780& first, const Hd44780* second, const Geometry& geometry) {
+  uint32_t rows = 0;
+  for (int row = 0; row < geometry.rows; ++row) {
+    const RowSource source = SourceOf(geometry, second != nullptr, row);
+    const Hd44780& chip = source.chip ? *second : first;
+    if (chip.VisibleAddress(source.line, source.offset) >= 0) rows |= 1u << row;
+  }
+  return rows;
+}
 
 DisplayFrame BuildFrame(const Hd44780& first, const Hd44780* secondChipOrNull, const Geometry& geometry) {
   const bool secondChip = secondChipOrNull != nullptr;
@@ -27,15 +56,9 @@ DisplayFrame BuildFrame(const Hd44780& first, const Hd44780* secondChipOrNull, c
   frame.cursorRow = -1;
   frame.cursorColumn = -1;
 
-  // With two controllers, the first drives rows 1-2 and the second rows 3-4. With one, rows 3
-  // and 4 continue rows 1 and 2 (a 20x4 glass is a folded 40-character, 2-line display).
-  const int firstRows = secondChip ? std::min(geometry.rows, 2) : geometry.rows;
   for (int row = 0; row < geometry.rows; ++row) {
-    const int chipIndex = row >= firstRows ? 1 : 0;
+    const auto [chipIndex, line, offset] = SourceOf(geometry, secondChip, row);
     const Hd44780& chip = *chips[chipIndex];
-    const int chipRow = chipIndex ? row - firstRows : row;
-    const int line = chipRow % 2;
-    const int offset = (chipRow / 2) * geometry.columns;
     for (int column = 0; column < geometry.columns; ++column) {
       const int address = chip.VisibleAddress(line, offset + column);
       if (address < 0) continue;  // a line the controller's mode does not drive stays blank

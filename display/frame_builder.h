@@ -1,6 +1,8 @@
 // The glass from the controllers' state: which DDRAM cell each visible cell shows, and how.
 #pragma once
 
+#include <cstdint>
+
 #include "display/display_frame.h"
 #include "display/geometry.h"
 #include "display/hd44780.h"
@@ -9,5 +11,9 @@ namespace display {
 
 // `second` is null when the module has one controller.
 [[nodiscard]] DisplayFrame BuildFrame(const Hd44780& first, const Hd44780* second, const Geometry& geometry);
+
+// The glass rows the controllers' line modes scan (bit r: row r), blank ones included: a contrast
+// voltage that is too high darkens exactly these.
+[[nodiscard]] uint32_t ScannedRows(const Hd44780& first, const Hd44780* second, const Geometry& geometry);
 
 }  // namespace display

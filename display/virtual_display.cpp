@@ -549,16 +549,7 @@ const ModelOptions& VirtualDisplay::Options() const { return state_->options; }
 
 uint32_t VirtualDisplay::DrivenRows() const {
   const State& s = *state_;
-  const Geometry& geometry = s.options.geometry;
-  // Rows map to controllers and lines as in FillFrame.
-  const int firstRows = s.secondChip ? std::min(geometry.rows, 2) : geometry.rows;
-  uint32_t rows = 0;
-  for (int row = 0; row < geometry.rows; ++row) {
-    const int chipIndex = row >= firstRows ? 1 : 0;
-    const int chipRow = chipIndex ? row - firstRows : row;
-    if (s.chips[chipIndex].hd.VisibleAddress(chipRow % 2, 0) >= 0) rows |= 1u << row;
-  }
-  return rows;
+  return ScannedRows(s.chips[0].hd, s.secondChip ? &s.chips[1].hd : nullptr, s.options.geometry);
 }
 
 #undef LCD_HOT
