@@ -177,6 +177,10 @@ DisplayFrame SameLook(const FaultGlass& glass) {
     frame.cursorOn = frame.blinkOn = false;
     frame.cursorRow = frame.cursorColumn = -1;
   }
+  // A display that is on but shows only spaces and no cursor looks like one that is off.
+  const bool onlySpaces =
+      std::all_of(frame.codes.begin(), frame.codes.end(), [](uint8_t code) { return code == 0x20; });
+  if (!cursorShown && onlySpaces) frame.displayOn = false;
   if (!frame.displayOn) {
     std::fill(frame.codes.begin(), frame.codes.end(), uint8_t{0x20});
     frame.fiveByTen = false;
