@@ -82,25 +82,28 @@ std::vector<ScriptRun> LoadScripts(const GlassArgs& args) {
   return runs;
 }
 
+std::string RowText(const display::DisplayFrame& frame, const display::CharRom& rom, int row, bool boxes) {
+  std::string text;
+  for (int column = 0; column < frame.columns; ++column) {
+    char32_t shown = U' ';
+    if (boxes) {
+      shown = kBoxCell;
+    } else if (frame.displayOn) {
+      const uint8_t code = frame.Code(row, column);
+      shown = code < 0x10 ? kCgramCell : rom.ToUnicode(code).value_or(kUnknownCell);
+    }
+    archive::AppendUtf8(shown, text);
+  }
+  return text;
+}
+
 std::string FrameText(const display::DisplayFrame& frame, const display::CharRom& rom, uint32_t boxRows) {
   std::string text;
   std::string rule;
   for (int c = 0; c < frame.columns; ++c) rule += "\u2500";
   text += "\u250C" + rule + "\u2510\n";
   for (int row = 0; row < frame.rows; ++row) {
-    const bool boxes = row < 32 && ((boxRows >> row) & 1u) != 0;
-    text += "\u2502";
-    for (int column = 0; column < frame.columns; ++column) {
-      char32_t shown = U' ';
-      if (boxes) {
-        shown = kBoxCell;
-      } else if (frame.displayOn) {
-        const uint8_t code = frame.Code(row, column);
-        shown = code < 0x10 ? kCgramCell : rom.ToUnicode(code).value_or(kUnknownCell);
-      }
-      archive::AppendUtf8(shown, text);
-    }
-    text += "\u2502\n";
+    text += "\u2502" + RowText(frame, rom, row, row < 32 && ((boxRows >> row) & 1u) != 0) + "\u2502\n";
   }
   text += "\u2514" + rule + "\u2518\n";
   return text;

@@ -44,6 +44,12 @@ struct ScriptRun {
 // The script file, or the module's Data.ini (and Cls.ini after it with --clear).
 [[nodiscard]] std::vector<ScriptRun> LoadScripts(const GlassArgs& args);
 
+// One row of the glass as text (UTF-8): characters through the ROM, a user-defined one as a medium
+// shade, a code the ROM names no character for as a light shade, a full block in every cell when
+// `boxes`, blanks while the display is off.
+[[nodiscard]] std::string RowText(const display::DisplayFrame& frame, const display::CharRom& rom, int row,
+                                  bool boxes = false);
+
 // The glass as lines of box-drawing characters around exactly COLS characters per row; rows with
 // bit r of boxRows set show a full block in every cell.
 [[nodiscard]] std::string FrameText(const display::DisplayFrame& frame, const display::CharRom& rom,
