@@ -113,19 +113,29 @@ void FaultView::ShowDetails(int row) {
   }
   const display::FaultGroup& group = shown_.groups[static_cast<size_t>(row)];
   QString text;
+  const auto list = [&](bool startStates) {
+    QString lines;
+    for (const display::Fault& fault : group.faults) {
+      if (display::IsStartState(fault) != startStates) continue;
+      lines += QStringLiteral("\n• ") + FaultSentenceRu(fault) + QStringLiteral(".\n   Проверьте: ") +
+               FaultAdviceRu(fault, shownRequest_.options.wiring) + QStringLiteral(".");
+    }
+    return lines;
+  };
   if (group.sound) {
-    text = group.faults.empty()
-               ? QStringLiteral("Так выглядит исправный модуль. Каждая неисправность меняет то, что показывает скрипт.")
-               : QStringLiteral("Так выглядит исправный модуль. Этот скрипт не отличает от него такие неисправности:");
-  } else {
-    text = group.faults.size() == 1 ? QStringLiteral("Так индикатор выглядит при неисправности:")
-                                    : QStringLiteral("Так индикатор выглядит при любой из неисправностей:");
+    // A start state the script recovers from is a strength of the script, not a blind spot.
+    text = QStringLiteral("Так выглядит исправный модуль.");
+    const QString hidden = list(false);
+    const QString recovered = list(true);
+    if (hidden.isEmpty()) text += QStringLiteral(" Каждая неисправность проводки и контрастности меняет то, что показывает скрипт.");
+    if (!hidden.isEmpty()) text += QStringLiteral("\nЭтот скрипт не отличает от него такие неисправности:") + hidden;
+    if (!recovered.isEmpty()) text += QStringLiteral("\nИз этих состояний скрипт тоже приводит индикатор к такому виду:") + recovered;
+    details_->setText(text);
+    return;
   }
-  for (const display::Fault& fault : group.faults) {
-    text += QStringLiteral("\n• ") + FaultSentenceRu(fault) + QStringLiteral(".\n   Проверьте: ") +
-            FaultAdviceRu(fault, shownRequest_.options.wiring) + QStringLiteral(".");
-  }
-  details_->setText(text);
+  text = group.faults.size() == 1 ? QStringLiteral("Так индикатор выглядит при неисправности:")
+                                  : QStringLiteral("Так индикатор выглядит при любой из неисправностей:");
+  details_->setText(text + list(false) + list(true));
 }
 
 QString FaultView::Details() const { return details_->text(); }

@@ -116,16 +116,20 @@ int RunDiagnose(const Args& args) {
     if (i > 0) out += "\n";
     if (group.sound) {
       out += "Sound module:\n" + GlassText(group.glass, rom);
-      if (group.faults.empty()) {
-        out += options.fault ? "The fault changes what this script shows.\n"
-                             : "Every fault changes what this script shows.\n";
-        continue;
+      // A start state the script recovers from is a strength of the script, not a blind spot.
+      std::string hidden;
+      std::string recovered;
+      for (const display::Fault& fault : group.faults) {
+        PrintFault(fault, wiring, display::IsStartState(fault) ? recovered : hidden);
       }
-      out += "This script cannot tell these faults from a sound module:\n";
-    } else {
-      out += "Glass " + std::to_string(i) + ":\n" + GlassText(group.glass, rom);
-      out += group.faults.size() == 1 ? "Fault:\n" : "Faults:\n";
+      out += hidden.empty() ? std::string(options.fault ? "The fault changes what this script shows.\n"
+                                                        : "Every wiring and contrast fault changes what this script shows.\n")
+                            : "This script cannot tell these faults from a sound module:\n" + hidden;
+      if (!recovered.empty()) out += "The script brings the controller to this glass from these states too:\n" + recovered;
+      continue;
     }
+    out += "Glass " + std::to_string(i) + ":\n" + GlassText(group.glass, rom);
+    out += group.faults.size() == 1 ? "Fault:\n" : "Faults:\n";
     for (const display::Fault& fault : group.faults) PrintFault(fault, wiring, out);
   }
   WriteOut(out);
