@@ -4,8 +4,6 @@
 // script, the frame).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/thread_seconds.h"
 #include "display/faults.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
@@ -42,11 +41,7 @@ display::Diagnosis AllFaults(std::span<const uint8_t> script) {
   return display::Diagnose(scripts, kOptions, display::AllFaults(kOptions.wiring));
 }
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench_support::ThreadSeconds;
 
 void BM_Show(benchmark::State& state) {
   const std::vector<uint8_t> script = SampleScript();
