@@ -93,9 +93,9 @@ TEST(GlassImageTest, ADisplayThatIsOffLightsNoDot) {
 }
 
 TEST(GlassImageTest, AnUndrawnGlyphIsHatchedUnlikeAnyDrawnOne) {
-  const CharRom& rom = A00();
-  ASSERT_FALSE(rom.Pattern(0x80, false).has_value());
-  const std::vector<uint8_t> hatched = CellDots(RenderGlass(Frame({0x80}, 1, 1), rom, kColors, false, kDot), 0, 0, 8);
+  const CharRom& rom = CharRom::Get(RomId::kCyrillic);
+  ASSERT_FALSE(rom.Pattern(0xC8, false).has_value());
+  const std::vector<uint8_t> hatched = CellDots(RenderGlass(Frame({0xC8}, 1, 1), rom, kColors, false, kDot), 0, 0, 8);
   EXPECT_GT(std::count_if(hatched.begin(), hatched.end(), [](uint8_t row) { return row != 0; }), 3);
   for (RomId id : {RomId::kA00, RomId::kA02, RomId::kCyrillic}) {
     for (int code = 0x10; code <= 0xFF; ++code) {
