@@ -29,7 +29,8 @@ constexpr const char* kDiagnoseUsage =
     "group is the sound glass: the faults in it are those the script cannot reveal. The sound\n"
     "module has been powered long before the script starts.\n"
     "\n"
-    "  --size COLSxROWS  visible size (default: from the module's name, else 16x2)\n"
+    "  --size COLSxROWS[/MAP]  visible size and address map, as for show (default: from the\n"
+    "                    module's name, else 16x2)\n"
     "  --rom A00|A02|RU  character ROM (default A00)\n"
     "  --wiring W        control lines, e.g. E=C0,RW=C1,RS=C2 (the default) plus E2=C3\n"
     "  --fault NAME      play under this one fault only\n"
@@ -80,7 +81,7 @@ void PrintFault(display::Fault fault, const display::Wiring& wiring, std::string
 }
 
 std::string GlassText(const display::FaultGlass& glass, const display::CharRom& rom) {
-  return FrameText(display::VisibleFrame(glass), rom, glass.darkRows);
+  return FrameText(display::VisibleFrame(glass), rom, glass.darkCells);
 }
 
 }  // namespace

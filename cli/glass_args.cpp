@@ -37,7 +37,7 @@ std::optional<int> TakeGlassArg(const Args& args, size_t& i, GlassArgs& out, con
   } else if (arg == "--size") {
     if (!hasValue) return UsageError("--size needs COLSxROWS", usage);
     out.size = display::ParseGeometry(args[++i]);
-    if (!out.size) return UsageError("'" + args[i] + "' is not a display size (COLSxROWS, e.g. 16x2)", usage);
+    if (!out.size) return UsageError("'" + args[i] + "' is not a display size (COLSxROWS, e.g. 16x2, or 16x1/1)", usage);
   } else if (arg == "--rom") {
     if (!hasValue) return UsageError("--rom needs A00, A02 or RU", usage);
     const std::optional<display::RomId> rom = display::ParseRomId(args[++i]);
@@ -82,13 +82,16 @@ std::vector<ScriptRun> LoadScripts(const GlassArgs& args) {
   return runs;
 }
 
-std::string RowText(const display::DisplayFrame& frame, const display::CharRom& rom, int row, bool boxes) {
+std::string RowText(const display::DisplayFrame& frame, const display::CharRom& rom, int row,
+                    const std::vector<uint8_t>& boxes) {
+  const bool on = frame.ControllerOf(row).displayOn;
   std::string text;
   for (int column = 0; column < frame.columns; ++column) {
+    const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(frame.columns) + static_cast<size_t>(column);
     char32_t shown = U' ';
-    if (boxes) {
+    if (cell < boxes.size() && boxes[cell]) {
       shown = kBoxCell;
-    } else if (frame.displayOn) {
+    } else if (on) {
       const uint8_t code = frame.Code(row, column);
       shown = code < 0x10 ? kCgramCell : rom.ToUnicode(code).value_or(kUnknownCell);
     }
@@ -97,14 +100,13 @@ std::string RowText(const display::DisplayFrame& frame, const display::CharRom& 
   return text;
 }
 
-std::string FrameText(const display::DisplayFrame& frame, const display::CharRom& rom, uint32_t boxRows) {
+std::string FrameText(const display::DisplayFrame& frame, const display::CharRom& rom,
+                      const std::vector<uint8_t>& boxes) {
   std::string text;
   std::string rule;
   for (int c = 0; c < frame.columns; ++c) rule += "\u2500";
   text += "\u250C" + rule + "\u2510\n";
-  for (int row = 0; row < frame.rows; ++row) {
-    text += "\u2502" + RowText(frame, rom, row, row < 32 && ((boxRows >> row) & 1u) != 0) + "\u2502\n";
-  }
+  for (int row = 0; row < frame.rows; ++row) text += "\u2502" + RowText(frame, rom, row, boxes) + "\u2502\n";
   text += "\u2514" + rule + "\u2518\n";
   return text;
 }

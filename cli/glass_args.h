@@ -45,14 +45,13 @@ struct ScriptRun {
 [[nodiscard]] std::vector<ScriptRun> LoadScripts(const GlassArgs& args);
 
 // One row of the glass as text (UTF-8): characters through the ROM, a user-defined one as a medium
-// shade, a code the ROM names no character for as a light shade, a full block in every cell when
-// `boxes`, blanks while the display is off.
+// shade, a code the ROM names no character for as a light shade, blanks while the row's display is
+// off; a full block in each cell whose entry in `boxes` (row-major, empty: none) is not 0.
 [[nodiscard]] std::string RowText(const display::DisplayFrame& frame, const display::CharRom& rom, int row,
-                                  bool boxes = false);
+                                  const std::vector<uint8_t>& boxes = {});
 
-// The glass as lines of box-drawing characters around exactly COLS characters per row; rows with
-// bit r of boxRows set show a full block in every cell.
+// The glass as lines of box-drawing characters around exactly COLS characters per row (RowText).
 [[nodiscard]] std::string FrameText(const display::DisplayFrame& frame, const display::CharRom& rom,
-                                    uint32_t boxRows = 0);
+                                    const std::vector<uint8_t>& boxes = {});
 
 }  // namespace cli

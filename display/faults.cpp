@@ -154,42 +154,49 @@ DisplayFrame VisibleFrame(const FaultGlass& glass) {
   DisplayFrame frame = glass.frame;
   if (glass.faded) {
     frame.displayOn = false;
-  } else if (glass.darkRows != 0) {
-    // Every dot of a scanned row is dark, whatever the RAM holds and whether the display is on:
+    for (DisplayFrame::Controller& controller : frame.controllers) controller.displayOn = false;
+  } else if (glass.darkCells.size() == frame.codes.size()) {
+    // Every dot of a scanned cell is dark, whatever the RAM holds and whether the display is on:
     // drawn as user-defined characters whose every dot is on.
     frame.displayOn = true;
     frame.cursorOn = frame.blinkOn = false;
     frame.cursorRow = frame.cursorColumn = -1;
+    for (DisplayFrame::Controller& controller : frame.controllers) controller = {true, -1, -1, false, false};
     std::fill(frame.cgram.begin(), frame.cgram.end(), uint8_t{0x1F});
-    for (int row = 0; row < frame.rows; ++row) {
-      const bool dark = row < 32 && (glass.darkRows >> row) & 1u;
-      std::fill_n(frame.codes.begin() + static_cast<ptrdiff_t>(row) * frame.columns, frame.columns,
-                  dark ? uint8_t{0x00} : uint8_t{0x20});
-    }
+    for (size_t i = 0; i < frame.codes.size(); ++i) frame.codes[i] = glass.darkCells[i] ? 0x00 : 0x20;
   }
   return frame;
 }
 
 DisplayFrame SameLook(const FaultGlass& glass) {
-  DisplayFrame frame = VisibleFrame(glass);
-  const bool cursorShown = frame.displayOn && (frame.cursorOn || frame.blinkOn) && frame.cursorRow >= 0;
-  if (!cursorShown) {
-    frame.cursorOn = frame.blinkOn = false;
-    frame.cursorRow = frame.cursorColumn = -1;
+  const DisplayFrame visible = VisibleFrame(glass);
+  DisplayFrame look;
+  look.columns = visible.columns;
+  look.rows = visible.rows;
+  look.codes = visible.codes;
+  look.displayOn = true;
+  // A row whose controller has its display off shows blanks.
+  for (int row = 0; row < visible.rows; ++row) {
+    if (visible.ControllerOf(row).displayOn) continue;
+    std::fill_n(look.codes.begin() + static_cast<ptrdiff_t>(row) * visible.columns, visible.columns, uint8_t{0x20});
   }
-  // A display that is on but shows only spaces and no cursor looks like one that is off.
-  const bool onlySpaces =
-      std::all_of(frame.codes.begin(), frame.codes.end(), [](uint8_t code) { return code == 0x20; });
-  if (!cursorShown && onlySpaces) frame.displayOn = false;
-  if (!frame.displayOn) {
-    std::fill(frame.codes.begin(), frame.codes.end(), uint8_t{0x20});
-    frame.fiveByTen = false;
+  // A cursor counts where it is seen.
+  bool cursorSeen = false;
+  const size_t controllers = std::max<size_t>(visible.controllers.size(), 1);
+  for (size_t i = 0; i < controllers; ++i) {
+    const DisplayFrame::Controller c = visible.controllers.empty() ? visible.ControllerOf(0) : visible.controllers[i];
+    const bool shown = c.displayOn && (c.cursorOn || c.blinkOn) && c.cursorRow >= 0;
+    cursorSeen = cursorSeen || shown;
+    look.controllers.push_back(shown ? DisplayFrame::Controller{true, c.cursorRow, c.cursorColumn, c.cursorOn, c.blinkOn}
+                                     : DisplayFrame::Controller{true, -1, -1, false, false});
   }
+  const bool blank = std::all_of(look.codes.begin(), look.codes.end(), [](uint8_t code) { return code == 0x20; });
+  look.fiveByTen = visible.fiveByTen && !(blank && !cursorSeen);
   // The patterns matter only while a user-defined character is on the glass.
-  const bool userCharacters =
-      frame.displayOn && std::any_of(frame.codes.begin(), frame.codes.end(), [](uint8_t code) { return code < 0x10; });
-  if (!userCharacters) frame.cgram.clear();
-  return frame;
+  if (std::any_of(look.codes.begin(), look.codes.end(), [](uint8_t code) { return code < 0x10; })) {
+    look.cgram = visible.cgram;
+  }
+  return look;
 }
 
 FaultyPort::FaultyPort(lcdtest::PortIo& model, const ModelOptions& options, Fault fault)
@@ -306,8 +313,9 @@ FaultGlass PlayWithFault(std::span<const std::span<const uint8_t>> scripts, cons
     }
   }
 
-  FaultGlass glass{model.Frame()};
-  if (fault && fault->kind == FaultKind::kContrastHigh) glass.darkRows = model.DrivenRows();
+  FaultGlass glass;
+  glass.frame = model.Frame();
+  if (fault && fault->kind == FaultKind::kContrastHigh) glass.darkCells = model.ScannedCells();
   if (fault && fault->kind == FaultKind::kContrastLow) glass.faded = true;
   return glass;
 }

@@ -68,11 +68,13 @@ struct Fault {
 // What the glass looks like: the controllers' frame and how the contrast shows it.
 struct FaultGlass {
   DisplayFrame frame;
-  uint32_t darkRows = 0;  // bit r: row r shows a box in every cell (contrast too high)
-  bool faded = false;     // contrast too low: nothing visible
+  // Contrast too high: per cell, row-major, 1 where every dot is dark (the cells the controllers
+  // scan); empty otherwise.
+  std::vector<uint8_t> darkCells;
+  bool faded = false;  // contrast too low: nothing visible
 };
 
-// The frame to draw: dark rows as cells whose every dot is on, a faded glass as a display that is
+// The frame to draw: dark cells as cells whose every dot is on, a faded glass as a display that is
 // off. Two glasses look alike exactly when their SameLook keys are equal.
 [[nodiscard]] DisplayFrame VisibleFrame(const FaultGlass& glass);
 [[nodiscard]] DisplayFrame SameLook(const FaultGlass& glass);

@@ -60,9 +60,8 @@ class VirtualDisplay : public lcdtest::PortIo {
 
   [[nodiscard]] const ModelOptions& Options() const;
 
-  // The glass rows the controllers' line modes scan (bit r: row r), blank ones included: a
-  // contrast voltage that is too high darkens exactly these.
-  [[nodiscard]] uint32_t DrivenRows() const;
+  // Per visible cell, 1 where a controller's line mode scans it (see ScannedCells).
+  [[nodiscard]] std::vector<uint8_t> ScannedCells() const;
 
  private:
   struct State;

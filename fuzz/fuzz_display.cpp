@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> scripts[] = {script};
     const display::FaultGlass glass = display::PlayWithFault(scripts, options, fault);
     const display::DisplayFrame visible = display::VisibleFrame(glass);
-    if (visible.codes.size() != live.codes.size() || glass.darkRows >> options.geometry.rows != 0) std::abort();
+    if (visible.codes.size() != live.codes.size()) std::abort();
+    if (!glass.darkCells.empty() && glass.darkCells.size() != live.codes.size()) std::abort();
     if (display::SameLook(display::PlayWithFault(scripts, options, fault)) != display::SameLook(glass)) std::abort();
     if (display::ParseFaultName(display::FaultName(fault)) != fault) std::abort();
   }

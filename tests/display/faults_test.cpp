@@ -155,25 +155,44 @@ TEST(Faults, ScriptWithoutThePowerUpWaitIsLostInTheInternalReset) {
   EXPECT_EQ(PlayOne(hurried, Fault{FaultKind::kStartInReset, 0}).frame, VirtualDisplay().Frame());
 }
 
-TEST(Faults, HighContrastDarkensTheScannedRowsOnly) {
+// The cells of each row that are dark under too high a contrast, as text: '#' dark, '.' not.
+std::vector<std::string> DarkRows(const FaultGlass& glass) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < glass.frame.rows; ++row) {
+    std::string text;
+    for (int column = 0; column < glass.frame.columns; ++column) {
+      text += glass.darkCells.at(static_cast<size_t>(row * glass.frame.columns + column)) ? '#' : '.';
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+TEST(Faults, HighContrastDarkensTheScannedCellsOnly) {
   const Fault high{FaultKind::kContrastHigh, 0};
+  const std::string dark16(16, '#');
+  const std::string light16(16, '.');
   // 1-line mode: one row of boxes, even with the display off.
   const std::string oneLine = std::string(kSampleHeader) + "c0\nP4E20\nC30\nP1388\nC30\nP64\nC30\nC30\n";
-  EXPECT_EQ(PlayOne(oneLine, high).darkRows, 0x1u);
-  EXPECT_EQ(PlayOne(kEightBit, high).darkRows, 0x3u);
+  EXPECT_EQ(DarkRows(PlayOne(oneLine, high)), (std::vector<std::string>{dark16, light16}));
+  EXPECT_EQ(DarkRows(PlayOne(kEightBit, high)), (std::vector<std::string>{dark16, dark16}));
   // A 20x4 glass on one controller: 2-line mode scans all four rows.
-  EXPECT_EQ(PlayOne(kEightBit, high, {20, 4}).darkRows, 0xFu);
+  EXPECT_EQ(DarkRows(PlayOne(kEightBit, high, {20, 4})), std::vector<std::string>(4, std::string(20, '#')));
+  // A 16x1 glass built as 8x2: in 1-line mode only the left half is scanned.
+  EXPECT_EQ(DarkRows(PlayOne(oneLine, high, {16, 1})), (std::vector<std::string>{"########........"}));
+
   const DisplayFrame boxes = VisibleFrame(PlayOne(oneLine, high));
-  EXPECT_TRUE(boxes.displayOn);
+  EXPECT_TRUE(boxes.ControllerOf(0).displayOn);
   EXPECT_EQ(boxes.Code(0, 5), 0x00);
   EXPECT_EQ(boxes.Code(1, 5), 0x20);
   EXPECT_TRUE(std::all_of(boxes.cgram.begin(), boxes.cgram.end(), [](uint8_t row) { return row == 0x1F; }));
+  EXPECT_TRUE(PlayOne(kEightBit, std::nullopt).darkCells.empty());
 }
 
 TEST(Faults, LowContrastLooksLikeADisplayThatIsOff) {
   const FaultGlass faded = PlayOne(kEightBit, Fault{FaultKind::kContrastLow, 0});
   EXPECT_TRUE(faded.frame.displayOn);  // the controller is fine
-  EXPECT_EQ(SameLook(faded), SameLook(FaultGlass{VirtualDisplay().Frame()}));
+  EXPECT_EQ(SameLook(faded), SameLook(FaultGlass{VirtualDisplay().Frame(), {}, false}));
 }
 
 TEST(Diagnose, GroupsTheFaultsWhoseGlassesLookAlike) {
