@@ -144,6 +144,18 @@ TEST(Faults, MidNibbleStartShiftsAScriptThatDoesNotResynchronise) {
   }
 }
 
+// The previous program's first nibble (0011, of a digit) and the script's first write make one
+// byte: 0x33, a function set to 8 bits. A script that starts with 0x3 then 0x2 is then in step,
+// though the same script is one nibble off from a 4-bit controller between transfers.
+TEST(Faults, MidNibbleStartCompletesThePendingTransfer) {
+  const std::string threeTwo = std::string(kSampleHeader) +
+                               "c0\nP4E20\nC30\nC20\nC20,00\nC00,C0\nC00,10\nP960\nC00,60\nC80,00\nD40,10,40,20\n";
+  const FaultGlass sound = PlayOne(threeTwo, std::nullopt);
+  ASSERT_EQ(Rows(sound.frame)[0].substr(0, 2), "AB");
+  EXPECT_EQ(SameLook(PlayOne(threeTwo, Fault{FaultKind::kStartMidNibble, 0})), SameLook(sound));
+  EXPECT_NE(SameLook(PlayOne(threeTwo, Fault{FaultKind::kStartFourBit, 0})), SameLook(sound));
+}
+
 TEST(Faults, OneFunctionSetFailsFromFourBitMode) {
   const FaultGlass sound = PlayOne(kFourBitOneSet, std::nullopt);
   EXPECT_NE(SameLook(PlayOne(kFourBitOneSet, Fault{FaultKind::kStartFourBit, 0})), SameLook(sound));
