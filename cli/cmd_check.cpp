@@ -6,7 +6,9 @@
 
 #include "archive/archive_reader.h"
 #include "cli/commands.h"
+#include "cli/robust_check.h"
 #include "cli/terminal.h"
+#include "cli/warning_text.h"
 #include "display/geometry.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
@@ -19,13 +21,16 @@ namespace cli {
 namespace {
 
 constexpr const char* kCheckUsage =
-    "usage: lcdtool check [ARCHIVE]\n"
+    "usage: lcdtool check [--robust] [ARCHIVE]\n"
     "\n"
     "Checks every module of a module library (ARCHIVE, default data.zip in the current directory)\n"
     "the way the window would use it: the picture loads and has a sound BMP header; Data.ini and\n"
     "Cls.ini exist, parse and play into the virtual display (wired as the README shows, size from\n"
     "the module's name) without a timing or bus warning at the default bus time; Data.ini leaves\n"
     "text on the display; Cls.ini played after it leaves the display blank.\n"
+    "With --robust, Data.ini is also played from other states the controller can be in (8-bit\n"
+    "mode, 4-bit mode, 4-bit mode between two nibbles, still in its power-up reset) and after\n"
+    "Cls.ini, and must leave the glass it leaves after a cold start.\n"
     "Prints one line per problem, 'CATEGORY\\MODULE: problem', then a summary line.\n"
     "\n"
     "Exit status: 0 no problem found, 3 problems found, 1 the library cannot be read, 2 a usage error.\n";
@@ -83,7 +88,9 @@ std::string BitmapHeaderProblem(const std::vector<uint8_t>& bmp) {
 
 class ModuleChecker {
  public:
-  explicit ModuleChecker(const std::string& archiveName) : modules_(archiver_) { modules_.SetArchiveName(archiveName); }
+  ModuleChecker(const std::string& archiveName, bool robust) : modules_(archiver_), robust_(robust) {
+    modules_.SetArchiveName(archiveName);
+  }
 
   // Problems of one module, in UTF-8: the model's warnings are UTF-8 already, the archive's and
   // the script player's messages are converted from Windows-1251 here. Pictures and scripts are
@@ -105,6 +112,7 @@ class ModuleChecker {
     if (Play(library::ScriptKind::ClearScript, "Cls.ini", glass, writer) && ShowsText(glass.Frame())) {
       problems_.push_back("Cls.ini leaves text on the display after Data.ini");
     }
+    if (robust_) CheckRobust(options.geometry);
     return problems_;
   }
 
@@ -135,9 +143,19 @@ class ModuleChecker {
       if (warning.strictOnly) continue;
       // Line 0: the count of warnings past the cap, which belongs to no line (as show prints it).
       const std::string where = warning.line > 0 ? "line " + std::to_string(warning.line) + ": " : "";
-      problems_.push_back(name + ": " + where + warning.message);
+      problems_.push_back(name + ": " + where + WarningSentence(warning));
     }
     return played;
+  }
+
+  void CheckRobust(const display::Geometry& geometry) {
+    try {
+      const std::vector<uint8_t> data = modules_.LoadTestScript(library::ScriptKind::OnScript);
+      const std::vector<uint8_t> clear = modules_.LoadTestScript(library::ScriptKind::ClearScript);
+      for (std::string& problem : RobustProblems(data, clear, geometry)) problems_.push_back(std::move(problem));
+    } catch (const std::exception&) {
+      archiver_.Close();  // a script that does not load is reported already
+    }
   }
 
   static bool ShowsText(const display::DisplayFrame& frame) {
@@ -151,20 +169,23 @@ class ModuleChecker {
   archive::ArchiveReader archiver_;
   library::ModuleLibrary modules_;
   std::vector<std::string> problems_;
+  bool robust_ = false;
 };
 
 }  // namespace
 
 int RunCheck(const Args& args) {
+  Args rest = args;
+  const bool robust = TakeRobustOption(rest);
   Args operands;
-  if (const std::optional<int> status = CommandOperands(args, 0, 1, kCheckUsage, operands)) return *status;
+  if (const std::optional<int> status = CommandOperands(rest, 0, 1, kCheckUsage, operands)) return *status;
   const std::string archiveName = operands.empty() ? library::kArchiveName : operands[0];
   archive::ArchiveReader archiver;
   library::ModuleLibrary modules(archiver);
   library::ModuleCatalogue catalogue;
   modules.BuildCatalogue(catalogue, archiveName);
 
-  ModuleChecker checker(archiveName);
+  ModuleChecker checker(archiveName, robust);
   size_t moduleCount = 0;
   size_t problemCount = 0;
   size_t badModules = 0;
