@@ -102,6 +102,10 @@ _lcdtool() {
             _lcdtool_files png
             return
             ;;
+        --colour)
+            COMPREPLY=($(compgen -W "yellow-green green blue black red amber grey white" -- "$cur"))
+            return
+            ;;
         --base | --size | --bus-ns)
             return
             ;;
@@ -112,7 +116,7 @@ _lcdtool() {
         trace) options="--base --module --clear --help" ;;
         play) options="--module --clear --port --proc --dev --help" ;;
         port) options="--port --proc --dev --help" ;;
-        show) options="--size --rom --wiring --bus-ns --png --strict --module --clear --help" ;;
+        show) options="--size --rom --wiring --bus-ns --png --colour --strict --module --clear --help" ;;
         check | catalogue | list | extract) options="--help" ;;
         *) return ;;
     esac
