@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "app/script_view.h"
+#include "app/warning_text_ru.h"
 #include "display/glass_image.h"
 #include "library/codepage.h"
 #include "lcdtest/script_player.h"
@@ -78,7 +79,7 @@ QImage ToImage(const display::GlassImage& glass) {
 QString WarningText(const WarningGroup& group) {
   const display::Warning& warning = group.warning;
   QString text = warning.line > 0 ? QString::fromUtf8("Строка %1: ").arg(warning.line) : QString();
-  text += QString::fromStdString(warning.message);
+  text += QString::fromStdString(RussianWarningSentence(warning));
   if (warning.strictOnly) text += QString::fromUtf8(" (только при самом медленном генераторе)");
   if (group.count > 1) text += QString::fromUtf8(" (×%1)").arg(group.count);
   return text;

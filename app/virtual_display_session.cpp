@@ -66,7 +66,6 @@ void VirtualDisplaySession::NewModel() {
   // The module on the bench has been powered for a while when a button is pressed, and either
   // script may come first; the power-up waits of a library's Data.ini are lcdtool check's to judge.
   options.fromPowerUp = false;
-  options.language = display::WarningLanguage::kRussian;
   model_ = std::make_unique<display::VirtualDisplay>(options);
 }
 
@@ -192,21 +191,17 @@ display::DisplayFrame VirtualDisplaySession::ShownFrame() const {
 
 namespace {
 
-// Which warnings count as repeats of one: the same line and the same text once its numbers (the
-// measured times, which differ from byte to byte) are left out.
-std::tuple<int, std::string> WarningKey(const display::Warning& warning) {
-  std::string text;
-  for (char c : warning.message) {
-    if (c < '0' || c > '9') text += c;
-  }
-  return {warning.line, std::move(text)};
+// Which warnings count as repeats of one: the same finding on the same line, whatever times
+// were measured.
+std::tuple<int, display::WarningKind> WarningKey(const display::Warning& warning) {
+  return {warning.line, warning.kind};
 }
 
 }  // namespace
 
 std::vector<WarningGroup> GroupWarnings(const std::vector<display::Warning>& warnings) {
   std::vector<WarningGroup> groups;
-  std::map<std::tuple<int, std::string>, size_t> index;
+  std::map<std::tuple<int, display::WarningKind>, size_t> index;
   for (const display::Warning& warning : warnings) {
     const auto [at, added] = index.try_emplace(WarningKey(warning), groups.size());
     if (added) {

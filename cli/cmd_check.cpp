@@ -7,6 +7,7 @@
 #include "archive/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "cli/warning_text.h"
 #include "display/geometry.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
@@ -135,7 +136,7 @@ class ModuleChecker {
       if (warning.strictOnly) continue;
       // Line 0: the count of warnings past the cap, which belongs to no line (as show prints it).
       const std::string where = warning.line > 0 ? "line " + std::to_string(warning.line) + ": " : "";
-      problems_.push_back(name + ": " + where + warning.message);
+      problems_.push_back(name + ": " + where + WarningSentence(warning));
     }
     return played;
   }

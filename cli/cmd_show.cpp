@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/glass_png.h"
 #include "cli/terminal.h"
+#include "cli/warning_text.h"
 #include "display/char_rom.h"
 #include "display/geometry.h"
 #include "display/glass_colours.h"
@@ -177,7 +178,7 @@ size_t PrintWarnings(const display::VirtualDisplay& glass, bool strict, const st
     std::cerr << "lcdtool: ";
     if (!scriptName.empty()) std::cerr << scriptName << ": ";
     if (warning.line > 0) std::cerr << "line " << warning.line << ": ";
-    std::cerr << warning.message << '\n';
+    std::cerr << WarningSentence(warning) << '\n';
     ++printed;
   }
   return printed;

@@ -2,6 +2,7 @@
 // they look. Front-ends (the terminal frame, the PNG, the window) draw this and nothing else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -31,6 +31,7 @@
 #include "app/picture_box.h"
 #include "app/message_presenter.h"
 #include "app/url_opener.h"
+#include "app/warning_text_ru.h"
 #include "data/tools/module_sources.h"
 #include "display/glass_colours.h"
 #include "display/glass_image.h"
@@ -159,7 +160,7 @@ TEST_F(VirtualDisplayPaneTest, WithoutAPortTheScriptButtonsPlayIntoTheVirtualDis
     EXPECT_TRUE(virtualDisplay.Notice->isVisible());
     EXPECT_EQ(virtualDisplay.Notice->text(), VirtualDisplayPane::kPortNotUsed);
     for (const display::Warning& warning : virtualDisplay.Session().Warnings()) {
-      EXPECT_TRUE(warning.strictOnly) << warning.message;
+      EXPECT_TRUE(warning.strictOnly) << RussianWarningSentence(warning);
     }
   }
 
@@ -266,7 +267,7 @@ TEST_F(VirtualDisplayPaneTest, RepeatedWarningsOfALineShowOnceCountedAndTheKeysI
     if (warning.line == 15 && !warning.strictOnly) repeats.push_back(&warning);
   }
   ASSERT_GE(repeats.size(), 3u);
-  EXPECT_NE(repeats[0]->message, repeats[1]->message) << "the times differ";
+  EXPECT_NE(repeats[0]->measuredNs, repeats[1]->measuredNs) << "the times differ";
   EXPECT_EQ(warnings.front().line, 12);
   std::vector<int> itemLines;
   int repeatItems = 0;
