@@ -60,6 +60,8 @@ void ScriptView::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   const QRect area = contentsRect();
   margin_->setGeometry(QRect(area.left(), area.top(), MarginWidth(), area.height()));
+  // The current line stays in sight when the view is first laid out or resized.
+  if (!Editing() && currentLine_ > 0) ensureCursorVisible();
 }
 
 void ScriptView::PaintMargin(QPaintEvent* event) {

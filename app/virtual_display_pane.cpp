@@ -223,23 +223,6 @@ void VirtualDisplayPane::BuildControls() {
   Script->setObjectName(QStringLiteral("Script"));
   Script->setAccessibleName(QString::fromUtf8("Скрипт"));
   scriptLayout->addWidget(Script, 1);
-  auto* buttons = new QHBoxLayout;
-  EditButton = new QPushButton(QString::fromUtf8("&Правка"), scriptPage);
-  EditButton->setObjectName(QStringLiteral("EditButton"));
-  EditButton->setCheckable(true);
-  PlayButton = new QPushButton(QString::fromUtf8("&Сыграть"), scriptPage);
-  PlayButton->setObjectName(QStringLiteral("PlayButton"));
-  PlayButton->setToolTip(QString::fromUtf8("Сыграть текст скрипта на виртуальном индикаторе (Ctrl+Enter); порт не используется"));
-  OpenButton = new QPushButton(QString::fromUtf8("&Открыть…"), scriptPage);
-  OpenButton->setObjectName(QStringLiteral("OpenButton"));
-  SaveButton = new QPushButton(QString::fromUtf8("Сохранить &как…"), scriptPage);
-  SaveButton->setObjectName(QStringLiteral("SaveButton"));
-  for (QPushButton* button : {EditButton, PlayButton, OpenButton, SaveButton}) {
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
-  buttons->addStretch(1);
-  scriptLayout->addLayout(buttons);
   Views->addTab(scriptPage, QString::fromUtf8("Скрипт"));
   bottom->addWidget(Views, 3);
 
@@ -278,6 +261,23 @@ void VirtualDisplayPane::BuildControls() {
   side->addWidget(WarningList, 1);
   bottom->addLayout(side, 2);
   layout->addLayout(bottom, 1);
+  auto* buttons = new QHBoxLayout;
+  EditButton = new QPushButton(QString::fromUtf8("&Правка"), this);
+  EditButton->setObjectName(QStringLiteral("EditButton"));
+  EditButton->setCheckable(true);
+  PlayButton = new QPushButton(QString::fromUtf8("&Сыграть"), this);
+  PlayButton->setObjectName(QStringLiteral("PlayButton"));
+  PlayButton->setToolTip(QString::fromUtf8("Сыграть текст скрипта на виртуальном индикаторе (Ctrl+Enter); порт не используется"));
+  OpenButton = new QPushButton(QString::fromUtf8("&Открыть…"), this);
+  OpenButton->setObjectName(QStringLiteral("OpenButton"));
+  SaveButton = new QPushButton(QString::fromUtf8("Сохранить &как…"), this);
+  SaveButton->setObjectName(QStringLiteral("SaveButton"));
+  for (QPushButton* button : {EditButton, PlayButton, OpenButton, SaveButton}) {
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
 
   connect(CloseButton, &QToolButton::clicked, this, [this] { emit closeRequested(); });
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });
