@@ -340,6 +340,7 @@ void VirtualDisplayPane::UpdateCaption() {
 
 void VirtualDisplayPane::Refresh() {
   UpdateCaption();
+  Notice->setText(kPortNotUsed);
   Notice->setVisible(session_.HasRun() && !session_.PortUsed());
   SizeBox->setEditText(GeometryText(session_.Geometry()));
   for (int i = 0; i < static_cast<int>(std::size(kRoms)); ++i) {
@@ -353,10 +354,10 @@ void VirtualDisplayPane::Refresh() {
     WarningList->clear();
     std::set<int> warningLines;
     if (session_.ErrorLine() >= 0) {
-      const QString where = session_.ErrorLine() > 0 ? QString::fromUtf8("Строка %1: ").arg(session_.ErrorLine())
-                                                     : QString::fromUtf8("Заголовок: ");
-      auto* item = new QListWidgetItem(where + QString::fromUtf8("ошибка скрипта: ") + FromCp1251(session_.ErrorText()),
-                                       WarningList);
+      // An error before the first command (in the header, or a port that refused the run) has no line.
+      const QString where = session_.ErrorLine() > 0 ? QString::fromUtf8("Строка %1: ошибка скрипта: ").arg(session_.ErrorLine())
+                                                     : QString::fromUtf8("Ошибка скрипта: ");
+      auto* item = new QListWidgetItem(where + FromCp1251(session_.ErrorText()), WarningList);
       item->setData(Qt::UserRole, session_.ErrorLine());
       item->setForeground(QColor(0xB0, 0x10, 0x10));
     }
@@ -485,7 +486,6 @@ bool VirtualDisplayPane::OpenScript(const QString& path) {
     Notice->show();
     return false;
   }
-  Notice->setText(kPortNotUsed);
   session_.PlayAlone(script);
   script_ = QFileInfo(path).fileName();
   edited_ = false;
