@@ -109,6 +109,19 @@ class VirtualDisplayPaneTest : public ::testing::Test {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
 
+  // A library of one module, "A/M 16x2", whose Data.ini is `script`: the window after the module
+  // was clicked and "Включить экран" pressed.
+  std::unique_ptr<TForm1> PlayInOneModule(const std::string& script) {
+    archive::test::ZipBuilder zip;
+    zip.Add("A/M 16x2/M 16x2.bmp", test::Bitmap(Qt::gray));
+    zip.Add("A/M 16x2/Data.ini", script);
+    work.Write("data.zip", zip.Build());
+    auto window = Start();
+    Click(window->CategoryButtons1, {0, 0});
+    Click(window->CategoryButtons2, {0, kSwitchOnButton});
+    return window;
+  }
+
   // Every module button, in catalogue order.
   std::vector<ButtonRef> ModuleButtons(const TForm1& window) const {
     std::vector<ButtonRef> buttons;
@@ -245,20 +258,12 @@ TEST_F(VirtualDisplayPaneTest, TheSliderAtLineNShowsTheGlassAfterLineN) {
             QString::fromLatin1(lines[textLine - 1].data(), static_cast<qsizetype>(lines[textLine - 1].size())));
 }
 
-std::string Bitmap() { return test::Bitmap(Qt::gray); }
-
 TEST_F(VirtualDisplayPaneTest, RepeatedWarningsOfALineShowOnceCountedAndTheKeysInTheListMoveTheSlider) {
   // No pauses at all (delay 0): each instruction is still running when the next one comes, the
   // first time on line 12, and every byte of the text on line 15 comes while the clear runs.
-  archive::test::ZipBuilder zip;
-  zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
-  zip.Add("A/M 16x2/Data.ini",
-          "0\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
-          "c0\r\nC38\r\nC01\r\nC0C\r\nd0\r\nTHello\r\n");
-  work.Write("data.zip", zip.Build());
-  auto window = Start();
-  Click(window->CategoryButtons1, {0, 0});
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  auto window = PlayInOneModule(
+      "0\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC01\r\nC0C\r\nd0\r\nTHello\r\n");
   VirtualDisplayPane& virtualDisplay = *window->VirtualDisplay();
   const std::vector<display::Warning>& warnings = virtualDisplay.Session().Warnings();
   // Line 15's bytes all come while 0x38 still runs: one finding, repeated with other times.
@@ -334,15 +339,9 @@ TEST_F(VirtualDisplayPaneTest, TheSizeBoxRedrawsTheGlassAtATypedSizeAndRefusesOt
 
 TEST_F(VirtualDisplayPaneTest, TheRomBoxRedrawsTheGlassWithTheChosenTable) {
   // Codes E0 and F0 are letters of a different alphabet in each table.
-  archive::test::ZipBuilder zip;
-  zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
-  zip.Add("A/M 16x2/Data.ini",
-          "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
-          "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nDE0,F0\r\n");
-  work.Write("data.zip", zip.Build());
-  auto window = Start();
-  Click(window->CategoryButtons1, {0, 0});
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  auto window = PlayInOneModule(
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nDE0,F0\r\n");
   VirtualDisplayPane& virtualDisplay = *window->VirtualDisplay();
   ASSERT_EQ(RowText(virtualDisplay.Session().ShownFrame(), 0).substr(0, 2), "\xE0\xF0");
 
@@ -359,15 +358,9 @@ TEST_F(VirtualDisplayPaneTest, TheRomBoxRedrawsTheGlassWithTheChosenTable) {
 }
 
 TEST_F(VirtualDisplayPaneTest, ABlinkingCursorBlinksOnTheGlass) {
-  archive::test::ZipBuilder zip;
-  zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
-  zip.Add("A/M 16x2/Data.ini",
-          "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
-          "c0\r\nC38\r\nC0F\r\nC01\r\nP7D0\r\nC06\r\n");
-  work.Write("data.zip", zip.Build());
-  auto window = Start();
-  Click(window->CategoryButtons1, {0, 0});
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  auto window = PlayInOneModule(
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0F\r\nC01\r\nP7D0\r\nC06\r\n");
   VirtualDisplayPane& virtualDisplay = *window->VirtualDisplay();
   const display::DisplayFrame frame = virtualDisplay.Session().ShownFrame();
   ASSERT_TRUE(frame.blinkOn && frame.displayOn);
@@ -468,17 +461,11 @@ TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheM
 }
 
 TEST_F(VirtualDisplayPaneTest, AScriptErrorStopsTheGlassAtTheLineBeforeAndIsListedFirst) {
-  archive::test::ZipBuilder zip;
-  zip.Add("A/M 16x2/M 16x2.bmp", Bitmap());
-  zip.Add("A/M 16x2/Data.ini",
-          "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
-          "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nTOK\r\n"  // 10-17
-          "D41,zz\r\n"                                                      // 18: A, then the error
-          "TNever\r\n");
-  work.Write("data.zip", zip.Build());
-  auto window = Start();
-  Click(window->CategoryButtons1, {0, 0});
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  auto window = PlayInOneModule(
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nTOK\r\n"  // 10-17
+      "D41,zz\r\n"  // 18: A, then the error
+      "TNever\r\n");
   ASSERT_EQ(presenter.errors.size(), 1u) << "the error box still comes";
   VirtualDisplayPane& pane = *window->VirtualDisplay();
   EXPECT_EQ(pane.LineSlider->maximum(), 17);
