@@ -338,9 +338,16 @@ void TForm1::OpenVirtualDisplay() {
   controlWidth_ = width();
   const QScreen* screen = this->screen();
   const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+  virtualPane_->show();
+  if (isMaximized() || isFullScreen()) {
+    // A window that fills the screen cannot grow: the controls give the pane its room instead.
+    const int paneWidth = virtualPane_->PreferredWidth(width() - kMinimumClientSize.width());
+    controlWidth_ = std::max(kMinimumClientSize.width(), width() - paneWidth);
+    LayOut();
+    return;
+  }
   const int frameWidth = frameGeometry().width() - width();
   const int paneWidth = virtualPane_->PreferredWidth(free.width() - frameWidth - controlWidth_);
-  virtualPane_->show();
   setMinimumSize(controlWidth_ + VirtualDisplayPane::kMinimumWidth, minimumHeight());
   resize(controlWidth_ + paneWidth, height());
   // Kept on the screen: a frame wider than the screen narrows the pane, and a window that now
@@ -357,7 +364,7 @@ void TForm1::CloseVirtualDisplay() {
   const bool hadFocus = virtualPane_->isAncestorOf(QApplication::focusWidget());
   virtualPane_->hide();
   setMinimumSize(kMinimumClientSize);
-  resize(controlWidth_, height());
+  if (!isMaximized() && !isFullScreen()) resize(controlWidth_, height());
   LayOut();
   if (hadFocus) CategoryButtons1->setFocus();
 }
