@@ -31,7 +31,6 @@
 #include "app/warning_text_ru.h"
 #include "display/glass_image.h"
 #include "library/codepage.h"
-#include "lcdtest/script_player.h"
 #include "library/module_library.h"
 
 namespace app {
@@ -318,13 +317,13 @@ void VirtualDisplayPane::ShowRun(const QString& script) {
   script_ = script;
   edited_ = false;
   EditButton->setChecked(false);
-  SetScriptText(session_.Script());
+  ShowScriptText();
   Refresh();
 }
 
-void VirtualDisplayPane::SetScriptText(std::span<const uint8_t> script) {
+void VirtualDisplayPane::ShowScriptText() {
   QStringList lines;
-  for (std::string_view line : lcdtest::SplitScriptLines(script)) lines.append(FromCp1251(line));
+  for (int line = 1; line <= session_.ScriptLineCount(); ++line) lines.append(FromCp1251(session_.LineText(line)));
   Script->setPlainText(lines.join(u'\n'));
 }
 
@@ -490,7 +489,7 @@ bool VirtualDisplayPane::OpenScript(const QString& path) {
   script_ = QFileInfo(path).fileName();
   edited_ = false;
   EditButton->setChecked(false);
-  SetScriptText(session_.Script());
+  ShowScriptText();
   Refresh();
   return true;
 }

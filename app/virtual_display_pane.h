@@ -120,7 +120,8 @@ class VirtualDisplayPane : public QWidget {
  private:
   void BuildControls();
   void UpdateCaption();
-  void SetScriptText(std::span<const uint8_t> script);
+  // The script view shows the session's last script.
+  void ShowScriptText();
   void ShowLine();
   void DrawGlass();
   void MoveToLine(int line);

@@ -148,11 +148,6 @@ bool VirtualDisplaySession::PlayAlone(std::span<const uint8_t> script) {
   return true;
 }
 
-std::span<const uint8_t> VirtualDisplaySession::Script() const {
-  if (runs_.empty()) return {};
-  return runs_.back().script;
-}
-
 void VirtualDisplaySession::TrimRuns() {
   size_t bytes = 0;
   for (const Run& run : runs_) bytes += run.script.size();

@@ -69,8 +69,6 @@ class VirtualDisplaySession {
   // The last run's script error: its line (0 in the header, before any command ran), -1 for none.
   [[nodiscard]] int ErrorLine() const { return errorLine_; }
   [[nodiscard]] const std::string& ErrorText() const { return errorText_; }
-  // The last run's script as played (Windows-1251).
-  [[nodiscard]] std::span<const uint8_t> Script() const;
   [[nodiscard]] int CurrentLine() const { return currentLine_; }
   // Clamped to 0..LineCount(); true when the position changed.
   bool SetCurrentLine(int line);
