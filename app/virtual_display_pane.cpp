@@ -29,6 +29,7 @@
 
 #include "app/script_view.h"
 #include "app/warning_text_ru.h"
+#include "display/geometry.h"
 #include "display/glass_image.h"
 #include "library/codepage.h"
 #include "library/module_library.h"
@@ -44,9 +45,6 @@ constexpr int kBlinkPhaseMs = 380;
 // the script could use.
 constexpr int kMaxPitch = 12;
 
-// Sizes offered in the size box; any other COLSxROWS can be typed.
-const char* const kSizes[] = {"8x1", "8x2", "16x1", "16x2", "16x4", "20x1", "20x2", "20x4", "24x2", "40x1", "40x2", "40x4"};
-
 struct RomChoice {
   display::RomId id;
   const char* caption;
@@ -59,10 +57,6 @@ const RomChoice kRoms[] = {
 
 QString FromCp1251(std::string_view text) {
   return QString::fromStdString(library::Cp1251ToUtf8(text));
-}
-
-QString GeometryText(display::Geometry geometry) {
-  return QStringLiteral("%1x%2").arg(geometry.columns).arg(geometry.rows);
 }
 
 QImage ToImage(const display::GlassImage& glass) {
@@ -234,7 +228,8 @@ void VirtualDisplayPane::BuildControls() {
   SizeBox->setAccessibleName(QString::fromUtf8("Размер"));
   SizeBox->setEditable(true);
   SizeBox->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* size : kSizes) SizeBox->addItem(QString::fromLatin1(size));
+  // Sizes offered in the size box; any other COLSxROWS[/MAP] can be typed.
+  for (const std::string& size : display::StandardSizeTexts()) SizeBox->addItem(QString::fromStdString(size));
   SizeBox->lineEdit()->setAccessibleName(QString::fromUtf8("Размер"));
   RomBox = new QComboBox(this);
   RomBox->setObjectName(QStringLiteral("RomBox"));
@@ -341,7 +336,7 @@ void VirtualDisplayPane::Refresh() {
   UpdateCaption();
   Notice->setText(kPortNotUsed);
   Notice->setVisible(session_.HasRun() && !session_.PortUsed());
-  SizeBox->setEditText(GeometryText(session_.Geometry()));
+  SizeBox->setEditText(QString::fromStdString(display::GeometryText(session_.Geometry())));
   for (int i = 0; i < static_cast<int>(std::size(kRoms)); ++i) {
     if (kRoms[i].id == session_.Rom()) RomBox->setCurrentIndex(i);
   }
@@ -393,7 +388,7 @@ void VirtualDisplayPane::ShowLine() {
   Script->SetCurrentLine(session_.HasRun() ? line : 0);
   frame_ = session_.ShownFrame();
   blinkPhaseOn_ = true;
-  if (frame_.displayOn && frame_.blinkOn) {
+  if (frame_.Blinks()) {
     blinkTimer_->start();
   } else {
     blinkTimer_->stop();

@@ -211,10 +211,13 @@ std::vector<WarningGroup> GroupWarnings(const std::vector<display::Warning>& war
 std::string GlassText(const display::DisplayFrame& frame, const display::CharRom& rom) {
   if (!frame.displayOn) return "Индикатор выключен";
   std::string text;
+  std::string cursor;
   for (int row = 0; row < frame.rows; ++row) {
     text += "Строка " + std::to_string(row + 1) + ": ";
+    // Each controller switches its own rows and shows its own cursor.
+    const display::DisplayFrame::Controller controller = frame.ControllerOf(row);
     std::string shown;
-    for (int column = 0; column < frame.columns; ++column) {
+    for (int column = 0; controller.displayOn && column < frame.columns; ++column) {
       const uint8_t code = frame.Code(row, column);
       // A user-defined character and a code the table lacks have no letter to read out.
       const char32_t c = code < 0x10 ? U'\u2592' : rom.ToUnicode(code).value_or(U'\u2591');
@@ -222,14 +225,12 @@ std::string GlassText(const display::DisplayFrame& frame, const display::CharRom
     }
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     text += shown + "\n";
+    if (cursor.empty() && controller.displayOn && controller.cursorRow == row &&
+        (controller.cursorOn || controller.blinkOn)) {
+      cursor = "Курсор: строка " + std::to_string(row + 1) + ", позиция " + std::to_string(controller.cursorColumn + 1);
+    }
   }
-  if (frame.cursorRow >= 0 && (frame.cursorOn || frame.blinkOn)) {
-    text += "Курсор: строка " + std::to_string(frame.cursorRow + 1) + ", позиция " +
-            std::to_string(frame.cursorColumn + 1);
-  } else {
-    text += "Курсор не виден";
-  }
-  return text;
+  return text + (cursor.empty() ? std::string("Курсор не виден") : cursor);
 }
 
 }  // namespace app

@@ -33,7 +33,9 @@ constexpr const char* kShowUsage =
     "is off as blanks. Timing and bus problems are reported on standard error as\n"
     "'lcdtool: line N: MESSAGE' ('lcdtool: Cls.ini: line N: MESSAGE' with --clear).\n"
     "\n"
-    "  --size COLSxROWS  visible size (default: from the module's name, else 16x2)\n"
+    "  --size COLSxROWS[/MAP]  visible size (default: from the module's name, else 16x2); MAP 1:\n"
+    "                    one display line per row, 2: a row's halves are lines 1 and 2 (8x2\n"
+    "                    inside, the usual build of 16x1, 24x1 and 40x1, where 2 is the default)\n"
     "  --rom A00|A02|RU  character ROM: A00 Japanese (default; ASCII text reads the same in\n"
     "                    all three), A02 European, RU Cyrillic\n"
     "  --wiring W        control lines, e.g. E=C0,RW=C1,RS=C2 (the default) plus E2=C3 for a\n"
@@ -93,7 +95,7 @@ std::optional<int> ParseShowArgs(const Args& args, ShowArgs& out) {
     } else if (arg == "--size") {
       if (!hasValue) return UsageError("--size needs COLSxROWS");
       out.size = display::ParseGeometry(args[++i]);
-      if (!out.size) return UsageError("'" + args[i] + "' is not a display size (COLSxROWS, e.g. 16x2)");
+      if (!out.size) return UsageError("'" + args[i] + "' is not a display size (COLSxROWS, e.g. 16x2, or 16x1/1)");
     } else if (arg == "--rom") {
       if (!hasValue) return UsageError("--rom needs A00, A02 or RU");
       const std::optional<display::RomId> rom = display::ParseRomId(args[++i]);
@@ -157,7 +159,7 @@ std::string FrameText(const display::DisplayFrame& frame, const display::CharRom
     text += "\u2502";
     for (int column = 0; column < frame.columns; ++column) {
       char32_t shown = U' ';
-      if (frame.displayOn) {
+      if (frame.ControllerOf(row).displayOn) {
         const uint8_t code = frame.Code(row, column);
         shown = code < 0x10 ? kCgramCell : rom.ToUnicode(code).value_or(kUnknownCell);
       }

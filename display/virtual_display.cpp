@@ -25,6 +25,12 @@ namespace display {
 namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::min() / 4;
+// A pause advances the clock by at most a second: longer than any wait of the data sheet (the
+// power-up's 15 ms is the longest), so the controller sees the same as after any longer pause.
+// With the bus time at most a second too, every access moves the clock by a second at most, and
+// reaching kTimeLimit (73 years) would take more accesses than any script that fits in memory
+// can make; the limit only keeps the arithmetic defined.
+constexpr int64_t kLongestPauseNs = 1000000000;
 constexpr int64_t kTimeLimit = std::numeric_limits<int64_t>::max() / 4;
 
 constexpr int64_t kMinECycle = 500;
@@ -156,7 +162,8 @@ struct VirtualDisplay::State {
   bool Rw() const { return (pins & kPinRw) != 0; }
   bool DataDriven() const { return (pins & kPinDriven) != 0; }
 
-  void Tick() { now = std::min(now + busTimeNs, kTimeLimit); }
+  void Advance(int64_t ns) { now = std::min(now + ns, kTimeLimit); }
+  void Tick() { Advance(busTimeNs); }
   void Touch() { lineTouched = true; }
   int LastLine() const { return lineTouched ? std::max(lastLine, line) : lastLine; }
   void BeginLine(int next) {
@@ -444,7 +451,7 @@ void VirtualDisplay::State::Latch(int index) {
 VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.options = options;
-  s.options.busTimeNs = std::clamp<int64_t>(s.options.busTimeNs, 0, 1000000000);
+  s.options.busTimeNs = std::clamp<int64_t>(s.options.busTimeNs, 0, kLongestPauseNs);
   s.busTimeNs = s.options.busTimeNs;
   s.dataPort = s.options.base;
   s.controlPort = static_cast<uint16_t>(s.options.base + 2);
@@ -497,11 +504,7 @@ void VirtualDisplay::DelayReads(uint16_t port, int64_t count) {
   }
   s.Touch();
   const int64_t step = s.busTimeNs;
-  if (step > 0 && count > (kTimeLimit - s.now) / step) {
-    s.now = kTimeLimit;
-  } else {
-    s.now += count * step;
-  }
+  s.Advance(step > 0 && count > kLongestPauseNs / step ? kLongestPauseNs : count * step);
 }
 
 void VirtualDisplay::BeginLine(int line) { state_->BeginLine(line); }
@@ -509,7 +512,7 @@ void VirtualDisplay::BeginLine(int line) { state_->BeginLine(line); }
 void VirtualDisplay::BeginRun() {
   State& s = *state_;
   // Enough time for anything: every wait of the data sheet has passed.
-  s.now = std::min(std::max(s.now, int64_t{0}) + 1000000000, kTimeLimit);
+  s.Advance(std::max<int64_t>(-s.now, 0) + kLongestPauseNs);
   for (int i = 0; i < 2; ++i) {
     Chip& chip = s.chips[i];
     chip.riseTime = kNever;

@@ -27,11 +27,26 @@ DurationParts SplitDuration(int64_t ns) {
   return parts;
 }
 
-void AppendHexByte(std::string& out, unsigned byte) {
+void SentenceWriter::Put(Duration duration) {
+  DurationParts parts = SplitDuration(duration.ns);
+  for (char& c : parts.digits) {
+    if (c == '.') c = words_.decimalSeparator;
+  }
+  text_ += parts.digits;
+  text_ += ' ';
+  switch (parts.unit) {
+    case DurationUnit::kNs: text_ += words_.ns; break;
+    case DurationUnit::kUs: text_ += words_.us; break;
+    case DurationUnit::kMs: text_ += words_.ms; break;
+    case DurationUnit::kS: text_ += words_.s; break;
+  }
+}
+
+void SentenceWriter::Put(HexByte byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  out += "0x";
-  out += kDigits[(byte >> 4) & 0x0F];
-  out += kDigits[byte & 0x0F];
+  text_ += "0x";
+  text_ += kDigits[(byte.byte >> 4) & 0x0F];
+  text_ += kDigits[byte.byte & 0x0F];
 }
 
 void WarningLog::Keep(Warning warning) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace display {
@@ -61,8 +62,34 @@ struct DurationParts {
 };
 [[nodiscard]] DurationParts SplitDuration(int64_t ns);
 
-// Appends a byte as the sentences write it: "0x41".
-void AppendHexByte(std::string& out, unsigned byte);
+// Writes a warning's sentence from pieces: text, durations and bytes ("0x41"), the durations
+// with a language's unit words and decimal separator.
+struct DurationWords {
+  std::string_view ns, us, ms, s;
+  char decimalSeparator = '.';
+};
+struct Duration {
+  int64_t ns;
+};
+struct HexByte {
+  unsigned byte;
+};
+class SentenceWriter {
+ public:
+  explicit SentenceWriter(const DurationWords& words) : words_(words) { text_.reserve(384); }
+  template <typename... Pieces>
+  void Say(const Pieces&... pieces) {
+    (Put(pieces), ...);
+  }
+  [[nodiscard]] std::string Take() { return std::move(text_); }
+
+ private:
+  void Put(std::string_view text) { text_ += text; }
+  void Put(Duration duration);
+  void Put(HexByte byte);
+  const DurationWords& words_;
+  std::string text_;
+};
 
 // The warnings of a run with their caps: the first kMaxKeptWarnings of each level (those that
 // hold at the usual clock, and those of the slowest clock only) are kept, the rest counted, so

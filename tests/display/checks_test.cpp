@@ -154,3 +154,20 @@ TEST(TimingChecks, AFloodOfSlowestClockFindingsHidesNoFaultOfTheUsualClock) {
 
 }  // namespace
 }  // namespace display::test
+
+namespace display::test {
+namespace {
+
+// Pauses of any length, at the slowest bus: nothing after them comes too fast, and the clock
+// keeps running for the rest of the script (two of these pauses are about 136 years).
+TEST(TimingChecks, NoPauseIsLongEnoughToStopTheClock) {
+  for (const char* pauses : {"P7FFFFFFF\nP7FFFFFFF\n", "P7FFFFFFF\nP7FFFFFFF\nP7FFFFFFF\nP7FFFFFFF\nP7FFFFFFF\n"}) {
+    VirtualDisplay display({.geometry = {16, 2}, .busTimeNs = 999999999});
+    Play(display, Sample(std::string(pauses) + std::string(kInit8) + "C80\nd0\nTlater\n"));
+    EXPECT_THAT(Rows(display.Frame()), ElementsAre("later           ", std::string(16, ' '))) << pauses;
+    EXPECT_THAT(display.Warnings(), IsEmpty()) << ::testing::PrintToString(NominalWarnings(display));
+  }
+}
+
+}  // namespace
+}  // namespace display::test
