@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -77,6 +78,38 @@ QString WarningText(const WarningGroup& group) {
   if (group.count > 1) text += QString::fromUtf8(" (×%1)").arg(group.count);
   return text;
 }
+
+// A dotted frame around the pane's focused control, as the main window draws around its focused
+// button: styles draw focus on some controls faintly or not at all.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* pane) : QWidget(pane) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+
+ private:
+  void Follow(QWidget* focused) {
+    QWidget* pane = parentWidget();
+    if (focused == nullptr || focused == pane || !pane->isAncestorOf(focused)) {
+      hide();
+      return;
+    }
+    // Just outside the control, so that it covers nothing of it.
+    setGeometry(QRect(focused->mapTo(pane, QPoint(0, 0)), focused->size()).adjusted(-2, -2, 2, 2));
+    raise();
+    show();
+  }
+};
 
 }  // namespace
 
@@ -152,6 +185,7 @@ VirtualDisplayPane::VirtualDisplayPane(VirtualDisplaySession& session, QWidget* 
   setAcceptDrops(true);
   setAutoFillBackground(true);
   BuildControls();
+  new FocusRing(this);
   blinkTimer_ = new QTimer(this);
   blinkTimer_->setInterval(kBlinkPhaseMs);
   connect(blinkTimer_, &QTimer::timeout, this, [this] { BlinkTick(); });
