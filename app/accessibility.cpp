@@ -262,6 +262,14 @@ class NamedComboAccessible : public QAccessibleWidget {
   }
 };
 
+// The pane's own drop-downs; those of dialogs keep Qt's interface.
+bool InPane(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (qobject_cast<const VirtualDisplayPane*>(w) != nullptr) return true;
+  }
+  return false;
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* list = qobject_cast<CategoryButtons*>(object)) return new ListAccessible(list);
   if (auto* picture = qobject_cast<PictureBox*>(object)) return new PictureAccessible(picture);
@@ -272,9 +280,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* form = qobject_cast<TForm1*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
   if (auto* pane = qobject_cast<VirtualDisplayPane*>(object)) return new QAccessibleWidget(pane, QAccessible::Window);
   if (auto* glass = dynamic_cast<GlassView*>(object)) return new QAccessibleWidget(glass, QAccessible::StaticText);
-  if (auto* box = qobject_cast<QComboBox*>(object); box != nullptr && !box->accessibleName().isEmpty()) {
-    return new NamedComboAccessible(box);
-  }
+  if (auto* box = qobject_cast<QComboBox*>(object); box != nullptr && InPane(box)) return new NamedComboAccessible(box);
   if (auto* label = qobject_cast<LinkLabel*>(object); label != nullptr && label->Tag() != 0) {
     return new LinkAccessible(label);
   }
