@@ -317,7 +317,11 @@ TEST_F(VirtualDisplayPaneTest, TheSizeBoxRedrawsTheGlassAtATypedSizeAndRefusesOt
   const struct {
     const char* typed;
     display::Geometry shown;
-  } cases[] = {{"40x4", {40, 4}}, {"12 by 3", {40, 4}}, {"0x2", {40, 4}}, {" 20X2 ", {20, 2}}};
+  } cases[] = {{"40x4", {40, 4}},
+               {"12 by 3", {40, 4}},
+               {"0x2", {40, 4}},
+               {" 20X2 ", {20, 2}},
+               {"16x1/1", {16, 1, display::AddressMap::kRowPerLine}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     QLineEdit* edit = virtualDisplay.SizeBox->lineEdit();
@@ -325,16 +329,16 @@ TEST_F(VirtualDisplayPaneTest, TheSizeBoxRedrawsTheGlassAtATypedSizeAndRefusesOt
     QTest::keyClicks(edit, QString::fromLatin1(c.typed));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(virtualDisplay.Session().Geometry(), c.shown);
-    EXPECT_EQ(virtualDisplay.SizeBox->currentText(), QStringLiteral("%1x%2").arg(c.shown.columns).arg(c.shown.rows));
+    EXPECT_EQ(virtualDisplay.SizeBox->currentText(), QString::fromStdString(display::GeometryText(c.shown)));
     const display::DisplayFrame frame = virtualDisplay.Session().ShownFrame();
     EXPECT_EQ(frame.columns, c.shown.columns);
     EXPECT_EQ(RowText(frame, 0).substr(0, modules.front().Lines.at(0).size()),
               modules.front().Lines.at(0));
+    // Drawn at the size in use, at the pitch the pane gives it.
+    const display::GlassLayout layout = display::LayoutForPitch(virtualDisplay.Glass->Pitch());
+    EXPECT_EQ(virtualDisplay.Glass->Picture().width(), layout.ImageWidth(c.shown.columns));
+    EXPECT_EQ(virtualDisplay.Glass->Picture().height(), layout.ImageHeight(c.shown.rows, 8));
   }
-  // Drawn at the size in use, at the pitch the pane gives it.
-  const display::GlassLayout layout = display::LayoutForPitch(virtualDisplay.Glass->Pitch());
-  EXPECT_EQ(virtualDisplay.Glass->Picture().width(), layout.ImageWidth(20));
-  EXPECT_EQ(virtualDisplay.Glass->Picture().height(), layout.ImageHeight(2, 8));
 }
 
 TEST_F(VirtualDisplayPaneTest, TheRomBoxRedrawsTheGlassWithTheChosenTable) {
