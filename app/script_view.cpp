@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -131,6 +132,14 @@ void ScriptView::Highlight() {
   if (errorLine_ > 0) add(errorLine_, QColor(0xF6, 0xD0, 0xD0));
   if (currentLine_ > 0) add(currentLine_, palette().color(QPalette::Highlight).lighter(170));
   setExtraSelections(selections);
+}
+
+void ScriptView::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  // A click, not a selection made by dragging.
+  if (!Editing() && event->button() == Qt::LeftButton && !textCursor().hasSelection()) {
+    emit stepRequested(cursorForPosition(event->position().toPoint()).blockNumber() + 1);
+  }
 }
 
 void ScriptView::keyPressEvent(QKeyEvent* event) {

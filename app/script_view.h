@@ -25,13 +25,15 @@ class ScriptView : public QPlainTextEdit {
   [[nodiscard]] bool Editing() const { return !isReadOnly(); }
 
  signals:
-  // A stepping key (Up, Down, Home, End, PageUp, PageDown) while reading: the line to go to.
+  // A stepping key (Up, Down, Home, End, PageUp, PageDown) or a click on a line while reading:
+  // the line to go to.
   void stepRequested(int line);
   // Ctrl+Enter: play the text.
   void playRequested();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -505,6 +505,12 @@ TEST_F(VirtualDisplayPaneTest, AnEditedScriptReplaysIntoTheGlassAloneAndSavesAsW
   pane.Script->setFocus();
   QTest::keyClick(pane.Script, Qt::Key_Up);
   EXPECT_EQ(pane.LineSlider->value(), last - 1);
+  // A click on a line goes to it.
+  const QTextCursor at30(pane.Script->document()->findBlockByNumber(29));
+  pane.Script->setTextCursor(at30);
+  pane.Script->ensureCursorVisible();
+  QTest::mouseClick(pane.Script->viewport(), Qt::LeftButton, {}, pane.Script->cursorRect(at30).center());
+  EXPECT_EQ(pane.LineSlider->value(), 30);
 
   // The first text line becomes another one.
   QTest::mouseClick(pane.EditButton, Qt::LeftButton);
