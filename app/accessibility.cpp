@@ -6,10 +6,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QPointer>
 
 #include "app/about_panel.h"
+#include "app/main_window.h"
 #include "app/picture_box.h"
+#include "app/virtual_display_pane.h"
 
 namespace app {
 namespace {
@@ -235,11 +238,49 @@ class LinkAccessible : public QAccessibleWidget {
   }
 };
 
+// Qt names a drop-down by its current text on Linux; one given a name of its own keeps it, and
+// its choice is its value.
+class NamedComboAccessible : public QAccessibleWidget {
+ public:
+  explicit NamedComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    const auto* box = static_cast<QComboBox*>(widget());
+    if (t == QAccessible::Name) return box->accessibleName();
+    if (t == QAccessible::Value) return box->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    return QStringList(QAccessibleActionInterface::showMenuAction()) + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name == QAccessibleActionInterface::showMenuAction()) {
+      static_cast<QComboBox*>(widget())->showPopup();
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+};
+
+// The pane's own drop-downs; those of dialogs keep Qt's interface.
+bool InPane(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (qobject_cast<const VirtualDisplayPane*>(w) != nullptr) return true;
+  }
+  return false;
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* list = qobject_cast<CategoryButtons*>(object)) return new ListAccessible(list);
   if (auto* picture = qobject_cast<PictureBox*>(object)) return new PictureAccessible(picture);
   // A panel inside the window; as a plain frame it would pass for a window of its own.
   if (auto* panel = qobject_cast<AboutPanel*>(object)) return new QAccessibleWidget(panel, QAccessible::Pane);
+  // The main window and the virtual display pane beside it read as frames, the pane named by its
+  // caption; the glass as text, one line per display row (its description).
+  if (auto* form = qobject_cast<TForm1*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
+  if (auto* pane = qobject_cast<VirtualDisplayPane*>(object)) return new QAccessibleWidget(pane, QAccessible::Window);
+  if (auto* glass = dynamic_cast<GlassView*>(object)) return new QAccessibleWidget(glass, QAccessible::StaticText);
+  if (auto* box = qobject_cast<QComboBox*>(object); box != nullptr && InPane(box)) return new NamedComboAccessible(box);
   if (auto* label = qobject_cast<LinkLabel*>(object); label != nullptr && label->Tag() != 0) {
     return new LinkAccessible(label);
   }

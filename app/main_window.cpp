@@ -19,7 +19,7 @@
 #include "app/start_picture.h"
 #include "app/url_opener.h"
 #include "app/virtual_display_session.h"
-#include "app/virtual_display_window.h"
+#include "app/virtual_display_pane.h"
 #include "app/window_fonts.h"
 #include "app/windows_color.h"
 #include "display/mirror_port.h"
@@ -135,8 +135,8 @@ TForm1::TForm1(WindowServices services, QWidget* parent) : QWidget(parent), serv
 }
 
 TForm1::~TForm1() {
-  // The virtual display window reads the session, which goes before the window's children do.
-  delete virtualWindow_;
+  // The virtual display pane reads the session, which goes before the window's children do.
+  delete virtualPane_;
 }
 
 void TForm1::BuildControls() {
@@ -251,6 +251,11 @@ void TForm1::CategoryButtons1ButtonClicked(ButtonRef button) {
   const std::string& module = category.Buttons.at(button.button).Caption;
   ShowPicture(library_.SelectModule(category.Caption, module));
   Image1->setAccessibleName(FromCp1251(module));
+  if (virtualPane_ != nullptr) {
+    // The pane follows the list: the new module's glass, empty until one of its scripts plays.
+    virtualSession_->SelectModule(module);
+    virtualPane_->ShowModule(FromCp1251(module));
+  }
 }
 
 void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
@@ -265,7 +270,8 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
       if (CategoryButtons1->SelectedButton().IsValid()) {
         const auto kind = button.button == kSwitchOnButton ? library::ScriptKind::OnScript
                                                            : library::ScriptKind::ClearScript;
-        PlayScript(library_.LoadTestScript(kind));
+        PlayScript(library_.LoadTestScript(kind), button.button == kSwitchOnButton ? QStringLiteral("Data.ini")
+                                                                                    : QStringLiteral("Cls.ini"));
       }
       break;
     case kAboutButton:
@@ -276,15 +282,18 @@ void TForm1::CategoryButtons2ButtonClicked(ButtonRef button) {
   }
 }
 
-void TForm1::PlayScript(const std::vector<uint8_t>& script) {
+void TForm1::PlayScript(const std::vector<uint8_t>& script, const QString& scriptName) {
   if (!virtualSession_) {
     const int32_t base = session_->Base();
     virtualSession_ = std::make_unique<VirtualDisplaySession>(
         base > 0 && base <= 0xFFFF ? static_cast<uint16_t>(base) : VirtualDisplaySession::kDefaultBase);
-    virtualWindow_ = new VirtualDisplayWindow(*virtualSession_, this);
+    virtualPane_ = new VirtualDisplayPane(*virtualSession_, this);
+    virtualPane_->hide();
+    connect(virtualPane_, &VirtualDisplayPane::closeRequested, this, [this] { CloseVirtualDisplay(); });
   }
   const ButtonRef module = CategoryButtons1->SelectedButton();
-  virtualSession_->SelectModule(catalogue_.at(module.category).Buttons.at(module.button).Caption);
+  const std::string& moduleName = catalogue_.at(module.category).Buttons.at(module.button).Caption;
+  virtualSession_->SelectModule(moduleName);
   // Without a port that answers, the script plays into the model alone instead of being refused.
   // A port that another program held at start-up is tried again: it may be free by now, and if not,
   // the user is told so rather than shown a model run as if nothing were wrong.
@@ -293,10 +302,10 @@ void TForm1::PlayScript(const std::vector<uint8_t>& script) {
   const bool toPort =
       (status == lcdtest::PortStatus::kReady || status == lcdtest::PortStatus::kBusy) && port.BaseAddress != 0;
   virtualSession_->BeginRun(script, toPort);
-  const auto show = [this] {
-    virtualSession_->EndRun();
-    virtualWindow_->Refresh();
-    virtualWindow_->ShowBeside(*this);
+  const auto show = [&] {
+    virtualPane_->ShowModule(FromCp1251(moduleName));
+    virtualPane_->ShowRun(scriptName);
+    OpenVirtualDisplay();
   };
   try {
     if (toPort) {
@@ -309,12 +318,63 @@ void TForm1::PlayScript(const std::vector<uint8_t>& script) {
       writer.BaseAddress = virtualSession_->Base();
       lcdtest::PlayTestScript(script, writer);
     }
-  } catch (...) {
-    // The glass shows what the script sent before its fault; the error box follows.
+  } catch (const std::exception& error) {
+    // The glass shows what the script did up to the line before its fault; the error box follows.
+    virtualSession_->EndRunWithError(WithFullStop(library::ErrorText(error)));
     show();
     throw;
   }
+  virtualSession_->EndRun();
   show();
+}
+
+QRect TForm1::ControlArea() const {
+  if (virtualPane_ == nullptr || virtualPane_->isHidden()) return rect();
+  return QRect(0, 0, controlWidth_, height());
+}
+
+void TForm1::OpenVirtualDisplay() {
+  if (!virtualPane_->isHidden()) return;
+  controlWidth_ = width();
+  const QScreen* screen = this->screen();
+  const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+  virtualPane_->show();
+  if (isMaximized() || isFullScreen()) {
+    // A window that fills the screen cannot grow: the controls give the pane its room instead.
+    const int paneWidth = virtualPane_->PreferredWidth(width() - kMinimumClientSize.width());
+    controlWidth_ = std::max(kMinimumClientSize.width(), width() - paneWidth);
+    LayOut();
+    return;
+  }
+  const int frameWidth = frameGeometry().width() - width();
+  const int paneWidth = virtualPane_->PreferredWidth(free.width() - frameWidth - controlWidth_);
+  setMinimumSize(controlWidth_ + VirtualDisplayPane::kMinimumWidth, minimumHeight());
+  resize(controlWidth_ + paneWidth, height());
+  // Kept on the screen: a frame wider than the screen narrows the pane, and a window that now
+  // reaches past the right edge moves left.
+  const int overflow = frameGeometry().width() - free.width();
+  if (overflow > 0) resize(std::max(width() - overflow, controlWidth_ + VirtualDisplayPane::kMinimumWidth), height());
+  const QRect outer = frameGeometry();
+  if (outer.right() > free.right()) move(pos() - QPoint(std::min(outer.right() - free.right(), outer.left() - free.left()), 0));
+  LayOut();
+}
+
+void TForm1::CloseVirtualDisplay() {
+  if (virtualPane_ == nullptr || virtualPane_->isHidden()) return;
+  const bool hadFocus = virtualPane_->isAncestorOf(QApplication::focusWidget());
+  virtualPane_->hide();
+  setMinimumSize(kMinimumClientSize);
+  if (!isMaximized() && !isFullScreen()) resize(controlWidth_, height());
+  LayOut();
+  if (hadFocus) CategoryButtons1->setFocus();
+}
+
+void TForm1::LayOut() {
+  const QRect area = ControlArea();
+  anchors_.Apply(area.size());
+  if (virtualPane_ != nullptr && !virtualPane_->isHidden()) {
+    virtualPane_->setGeometry(area.right() + 1, 0, width() - area.width(), height());
+  }
 }
 
 void TForm1::CategoryButtons2CategoryCollapase(int category) {
@@ -357,7 +417,7 @@ void TForm1::Label2MouseLeave(LinkLabel* sender) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  anchors_.Apply(event->size());
+  LayOut();
 }
 
 void TForm1::Guarded(const std::function<void()>& body) {

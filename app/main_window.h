@@ -28,7 +28,7 @@ class MessagePresenter;
 class PictureBox;
 class UrlOpener;
 class VirtualDisplaySession;
-class VirtualDisplayWindow;
+class VirtualDisplayPane;
 
 // What the window reaches outside itself. Null members take the real ones: the Linux port
 // platform, the system's port, message boxes and the desktop's browser.
@@ -79,8 +79,12 @@ class TForm1 : public QWidget {
   const library::ModuleCatalogue& Catalogue() const { return catalogue_; }
   const lcdtest::PortWriter& Port() const { return session_->Writer(); }
   const AnchorLayout& Anchors() const { return anchors_; }
-  // The virtual display window; null until a script button first played a script.
-  VirtualDisplayWindow* VirtualDisplay() const { return virtualWindow_; }
+  // The virtual display pane; null until a script button first played a script.
+  VirtualDisplayPane* VirtualDisplay() const { return virtualPane_; }
+  // The part of the window that holds the controls above: the whole window, or left of the pane.
+  [[nodiscard]] QRect ControlArea() const;
+  // Closes the pane; the window gives back its width.
+  void CloseVirtualDisplay();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -91,7 +95,10 @@ class TForm1 : public QWidget {
   void ShowPicture(const std::vector<uint8_t>& bytes);
   // Plays a script of the current module to the port (when it answered the probe) and into the
   // virtual display, which then shows it.
-  void PlayScript(const std::vector<uint8_t>& script);
+  void PlayScript(const std::vector<uint8_t>& script, const QString& scriptName);
+  // Opens the pane at the window's right edge, the window growing by its width (kept on the screen).
+  void OpenVirtualDisplay();
+  void LayOut();
   // Runs a handler's body; an error ends it and is shown in the error box.
   void Guarded(const std::function<void()>& body);
   void ShowError(const std::exception& error);
@@ -103,7 +110,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<UrlOpener> ownOpener_;
   std::unique_ptr<lcdtest::PortSession> session_;
   std::unique_ptr<VirtualDisplaySession> virtualSession_;
-  VirtualDisplayWindow* virtualWindow_ = nullptr;
+  VirtualDisplayPane* virtualPane_ = nullptr;
+  // The controls' width while the pane is open.
+  int controlWidth_ = 0;
   library::ModuleLibrary library_{Archiver};
   library::ModuleCatalogue catalogue_;
   AnchorLayout anchors_{kClientSize};

@@ -3,6 +3,10 @@
 #include "app/virtual_display_session.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "archive/codepage.h"
 
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
@@ -31,7 +35,10 @@ class VirtualDisplaySession::Feed : public lcdtest::PortIo {
     touched = true;
     return session_.model_->Inp32(port);
   }
-  void BeginLine(int line) override { session_.model_->BeginLine(line); }
+  void BeginLine(int line) override {
+    lastLine = line;
+    session_.model_->BeginLine(line);
+  }
   // Passed on whole: the model counts a pause at once, however long.
   void DelayReads(uint16_t port, int64_t count) override {
     if (count > 0) touched = true;
@@ -40,6 +47,7 @@ class VirtualDisplaySession::Feed : public lcdtest::PortIo {
   std::string_view Name() const override { return session_.model_->Name(); }
 
   bool touched = false;
+  int lastLine = 0;  // the script line the run was in; 0 in the header
 
  private:
   VirtualDisplaySession& session_;
@@ -66,6 +74,9 @@ void VirtualDisplaySession::SelectModule(std::string_view moduleName) {
   hasModule_ = true;
   moduleName_ = std::string(moduleName);
   geometry_ = display::GeometryFromName(moduleName_);
+  colour_ = &display::ColourFromModuleName(moduleName_);
+  errorLine_ = -1;
+  errorText_.clear();
   runs_.clear();
   lines_.clear();
   portUsed_ = false;
@@ -102,7 +113,10 @@ void VirtualDisplaySession::BeginRun(std::span<const uint8_t> script, bool portU
   // The script's bytes stay where they are while the run is kept: the views stay valid.
   lines_ = lcdtest::SplitScriptLines(runs_.back().script);
   portUsed_ = portUsed;
+  errorLine_ = -1;
+  errorText_.clear();
   feed_->touched = false;
+  feed_->lastLine = 0;
   model_->BeginRun();
 }
 
@@ -111,6 +125,27 @@ lcdtest::PortIo& VirtualDisplaySession::Input() { return *feed_; }
 void VirtualDisplaySession::EndRun() {
   if (!runs_.empty()) runs_.back().reachedModel = feed_->touched;
   currentLine_ = LineCount();
+}
+
+void VirtualDisplaySession::EndRunWithError(std::string messageCp1251) {
+  EndRun();
+  errorLine_ = feed_->lastLine;
+  errorText_ = std::move(messageCp1251);
+  currentLine_ = LineCount();
+}
+
+bool VirtualDisplaySession::PlayAlone(std::span<const uint8_t> script) {
+  BeginRun(script, false);
+  lcdtest::PortWriter writer(Input());
+  writer.BaseAddress = base_;
+  try {
+    lcdtest::PlayTestScript(script, writer);
+  } catch (const lcdtest::ScriptError& error) {
+    EndRunWithError(error.what());
+    return false;
+  }
+  EndRun();
+  return true;
 }
 
 void VirtualDisplaySession::TrimRuns() {
@@ -126,6 +161,7 @@ void VirtualDisplaySession::TrimRuns() {
 
 int VirtualDisplaySession::LineCount() const {
   if (!HasRun()) return 0;
+  if (errorLine_ >= 0) return std::max(errorLine_ - 1, 0);
   return std::max(static_cast<int>(lines_.size()), model_->LastLine());
 }
 
@@ -146,6 +182,55 @@ const std::vector<display::Warning>& VirtualDisplaySession::Warnings() const { r
 display::DisplayFrame VirtualDisplaySession::ShownFrame() const {
   if (!HasRun() || currentLine_ >= model_->LastLine()) return model_->Frame();
   return model_->FrameAfterLine(currentLine_);
+}
+
+namespace {
+
+// Which warnings count as repeats of one: the same finding on the same line, whatever times
+// were measured.
+std::tuple<int, display::WarningKind> WarningKey(const display::Warning& warning) {
+  return {warning.line, warning.kind};
+}
+
+}  // namespace
+
+std::vector<WarningGroup> GroupWarnings(const std::vector<display::Warning>& warnings) {
+  std::vector<WarningGroup> groups;
+  std::map<std::tuple<int, display::WarningKind>, size_t> index;
+  for (const display::Warning& warning : warnings) {
+    const auto [at, added] = index.try_emplace(WarningKey(warning), groups.size());
+    if (added) {
+      groups.push_back({warning, 1});
+    } else {
+      ++groups[at->second].count;
+    }
+  }
+  return groups;
+}
+
+std::string GlassText(const display::DisplayFrame& frame, const display::CharRom& rom) {
+  if (!frame.displayOn) return "Индикатор выключен";
+  std::string text;
+  std::string cursor;
+  for (int row = 0; row < frame.rows; ++row) {
+    text += "Строка " + std::to_string(row + 1) + ": ";
+    // Each controller switches its own rows and shows its own cursor.
+    const display::DisplayFrame::Controller controller = frame.ControllerOf(row);
+    std::string shown;
+    for (int column = 0; controller.displayOn && column < frame.columns; ++column) {
+      const uint8_t code = frame.Code(row, column);
+      // A user-defined character and a code the table lacks have no letter to read out.
+      const char32_t c = code < 0x10 ? U'\u2592' : rom.ToUnicode(code).value_or(U'\u2591');
+      archive::AppendUtf8(c, shown);
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    text += shown + "\n";
+    if (cursor.empty() && controller.displayOn && controller.cursorRow == row &&
+        (controller.cursorOn || controller.blinkOn)) {
+      cursor = "Курсор: строка " + std::to_string(row + 1) + ", позиция " + std::to_string(controller.cursorColumn + 1);
+    }
+  }
+  return text + (cursor.empty() ? std::string("Курсор не виден") : cursor);
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/char_rom.h"
+#include "display/glass_colours.h"
 #include "display/display_frame.h"
 #include "display/geometry.h"
 #include "display/virtual_display.h"
@@ -36,23 +37,38 @@ class VirtualDisplaySession {
   // the glass shows what a module of that size would after the same scripts.
   void SetGeometry(display::Geometry geometry);
 
+  // The glass's colours: the ones the module's name speaks of, until the user picks others.
+  [[nodiscard]] const display::GlassColourChoice& Colour() const { return *colour_; }
+  void SetColour(const display::GlassColourChoice& colour) { colour_ = &colour; }
+
   [[nodiscard]] display::RomId Rom() const { return rom_; }
   void SetRom(display::RomId rom) { rom_ = rom; }
   [[nodiscard]] const display::CharRom& CharacterRom() const { return display::CharRom::Get(rom_); }
 
   // One script run: BeginRun, the script played into Input() (alone, or beside the real port
-  // through a mirror), then EndRun, also when the run stopped at an error.
+  // through a mirror), then EndRun, or EndRunWithError when the script stopped at an error.
   void BeginRun(std::span<const uint8_t> script, bool portUsed);
   [[nodiscard]] lcdtest::PortIo& Input();
   void EndRun();
+  // The run ended where the error was raised: the glass steps no further than the line before.
+  void EndRunWithError(std::string messageCp1251);
+  // A whole run into the model alone (a script being edited, a file opened): never to the port.
+  // False when the script stopped at an error.
+  bool PlayAlone(std::span<const uint8_t> script);
 
   [[nodiscard]] bool HasRun() const { return !runs_.empty(); }
   // Whether the last run went to the parallel port too.
   [[nodiscard]] bool PortUsed() const { return portUsed_; }
 
   // Step-through over the last run: line 0 is the glass as the run found it, line N the glass
-  // after script line N. A run ends with the position at its last line.
+  // after script line N. A run ends with the position at its last line, one that stopped at an
+  // error at the line before the error's.
   [[nodiscard]] int LineCount() const;
+  // Every line of the last run's script, played or not.
+  [[nodiscard]] int ScriptLineCount() const { return static_cast<int>(lines_.size()); }
+  // The last run's script error: its line (0 in the header, before any command ran), -1 for none.
+  [[nodiscard]] int ErrorLine() const { return errorLine_; }
+  [[nodiscard]] const std::string& ErrorText() const { return errorText_; }
   [[nodiscard]] int CurrentLine() const { return currentLine_; }
   // Clamped to 0..LineCount(); true when the position changed.
   bool SetCurrentLine(int line);
@@ -86,6 +102,20 @@ class VirtualDisplaySession {
   bool hasModule_ = false;
   bool portUsed_ = false;
   int currentLine_ = 0;
+  int errorLine_ = -1;
+  std::string errorText_;
+  const display::GlassColourChoice* colour_ = &display::GlassColourChoices().front();
 };
+
+// A run's warnings with repeats of one finding on one line shown once, counted.
+struct WarningGroup {
+  display::Warning warning;  // the first of them
+  int count = 1;
+};
+[[nodiscard]] std::vector<WarningGroup> GroupWarnings(const std::vector<display::Warning>& warnings);
+
+// What the glass shows, for a screen reader (UTF-8): one line per display row, then where the
+// cursor stands; a glass that is off says so.
+[[nodiscard]] std::string GlassText(const display::DisplayFrame& frame, const display::CharRom& rom);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // Start-up of the main window up to a shown, painted window: with the sample library and with a
-// generated library of 30,000 modules, against reading the catalogue alone.
+// generated library of 30,000 modules, against reading the catalogue alone; the virtual display
+// pane replaying an edited script and following a module click.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "app/main_window.h"
 #include "app/message_presenter.h"
 #include "app/url_opener.h"
+#include "app/virtual_display_pane.h"
+#include "app/virtual_display_session.h"
 #include "archive/archive_reader.h"
 #include "archive/case_tables.h"
 #include "lcdtest/linux_port_platform.h"
@@ -148,6 +151,61 @@ void BM_ModuleListPaintAtEnd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ModuleListPaintAtEnd)->Arg(300)->Arg(30000)->ArgName("modules")->Unit(benchmark::kMicrosecond);
+
+// A sample-sized script of 40 lines: the header, the initialisation, then text on both rows of a
+// 40x2 module, row after row.
+std::vector<uint8_t> FortyLineScript() {
+  std::string script = "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+                       "c0\r\nP4E20\r\nC30\r\nP1388\r\nC30\r\nP64\r\nC30\r\nC38\r\nC08\r\nC01\r\nP960\r\nC06\r\nC0C\r\n";
+  for (int i = 0; i < 4; ++i) {
+    script += "c0\r\n";
+    script += i % 2 == 0 ? "C80\r\n" : "CC0\r\n";
+    script += "d0\r\n";
+    script += "TEdited line " + std::to_string(i) + ": forty columns of text here\r\n";
+  }
+  script += "c0\r\nC0F\r\n";
+  return {script.begin(), script.end()};
+}
+
+// Ctrl+Enter in the pane: the script view's text played into the model, the warnings listed, the
+// script marked and the glass drawn, then the pane painted (not shown: no window manager in the way).
+// One frame is 16 ms.
+void BM_PaneReplaysAnEditedScript(benchmark::State& state) {
+  app::VirtualDisplaySession session;
+  session.SelectModule("40x2 \xF1\xE8\xED\xE8\xE9");
+  app::VirtualDisplayPane pane(session, nullptr);
+  pane.resize(700, 330);
+  pane.ShowModule(QStringLiteral("40x2"));
+  const std::vector<uint8_t> script = FortyLineScript();
+  session.PlayAlone(script);
+  pane.ShowRun(QStringLiteral("Data.ini"));
+  if (session.ScriptLineCount() != 40 || session.ErrorLine() >= 0) {
+    state.SkipWithError("the script is not the 40 lines it should be");
+    return;
+  }
+  for (auto _ : state) {
+    pane.PlayEdited();
+    benchmark::DoNotOptimize(pane.grab());
+  }
+}
+BENCHMARK(BM_PaneReplaysAnEditedScript)->Unit(benchmark::kMillisecond);
+
+// A module click while the pane is open: a fresh model at the new module's size and the pane
+// showing its empty glass.
+void BM_PaneFollowsAModuleClick(benchmark::State& state) {
+  app::VirtualDisplaySession session;
+  app::VirtualDisplayPane pane(session, nullptr);
+  pane.resize(700, 330);
+  const char* const modules[] = {"16x2 \xF1\xE8\xED\xE8\xE9", "40x2 \xE6\xE5\xEB\xF2\xEE-\xE7\xE5\xEB\xE5\xED\xFB\xE9"};
+  int next = 0;
+  for (auto _ : state) {
+    session.SelectModule(modules[next]);
+    pane.ShowModule(QString::fromLatin1(modules[next]));
+    next ^= 1;
+    benchmark::DoNotOptimize(pane.Glass->Picture().constBits());
+  }
+}
+BENCHMARK(BM_PaneFollowsAModuleClick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/codepage.h"
 #include "cli/commands.h"
 #include "cli/glass_args.h"
 #include "cli/glass_png.h"
@@ -13,6 +14,7 @@
 #include "cli/warning_text.h"
 #include "display/char_rom.h"
 #include "display/geometry.h"
+#include "display/glass_colours.h"
 #include "display/glass_image.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
@@ -40,7 +42,10 @@ constexpr const char* kShowUsage =
     "  --wiring W        control lines, e.g. E=C0,RW=C1,RS=C2 (the default) plus E2=C3 for a\n"
     "                    second controller\n"
     "  --bus-ns N        time of one port access in nanoseconds (default 1000)\n"
-    "  --png FILE        also write a picture of the glass (yellow-green module) as PNG\n"
+    "  --png FILE        also write a picture of the glass as PNG\n"
+    "  --colour C        the glass's colours in the picture: yellow-green, green, blue, black\n"
+    "                    (white on black), red, amber, grey or white (default: from the\n"
+    "                    module's name, else yellow-green)\n"
     "  --strict          also check against the slowest oscillator the data sheet allows, and\n"
     "                    exit with 3 when there was any warning\n"
     "  --module CAT\\MOD  take the module's Data.ini from ./data.zip\n"
@@ -54,6 +59,7 @@ struct ShowArgs {
   bool strict = false;
   int64_t busNs = 1000;
   std::optional<std::string> png;
+  const display::GlassColourChoice* colour = nullptr;
 };
 
 std::optional<int64_t> ParseBusNs(const std::string& text) {
@@ -80,6 +86,17 @@ std::optional<int> ParseShowArgs(const Args& args, ShowArgs& out) {
     } else if (arg == "--png") {
       if (!hasValue) return UsageError("--png needs a file name", kShowUsage);
       out.png = args[++i];
+    } else if (arg == "--colour") {
+      if (!hasValue) return UsageError("--colour needs a colour name", kShowUsage);
+      out.colour = display::FindGlassColour(args[++i]);
+      if (out.colour == nullptr) {
+        std::string names;
+        for (const display::GlassColourChoice& choice : display::GlassColourChoices()) {
+          names += names.empty() ? "" : ", ";
+          names += choice.key;
+        }
+        return UsageError("'" + args[i] + "' is not a glass colour (" + names + ")", kShowUsage);
+      }
     } else if (const std::optional<int> status = TakeGlassArg(args, i, out.glass, kShowUsage)) {
       return *status >= 0 ? *status : UsageError("unknown option '" + arg + "'", kShowUsage);
     }
@@ -136,7 +153,11 @@ int RunShow(const Args& args) {
   WriteOut(FrameText(frame, rom));
   if (options.png) {
     // A still picture shows the character under a blinking cursor, not the block.
-    WriteGlassPng(display::RenderGlass(frame, rom, display::YellowGreenColors(), false), *options.png);
+    const display::GlassColourChoice& colour =
+        options.colour != nullptr ? *options.colour
+        : options.glass.module ? display::ColourFromModuleName(archive::Utf8ToCp1251(ModuleName(*options.glass.module)))
+                                  : display::GlassColourChoices().front();
+    WriteGlassPng(display::RenderGlass(frame, rom, colour.colors, false), *options.png);
   }
   return options.strict && warnings > 0 ? 3 : 0;
 }

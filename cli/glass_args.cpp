@@ -6,14 +6,14 @@
 #include "archive/codepage.h"
 
 namespace cli {
-namespace {
 
-// The module part of "CATEGORY\MODULE" (or "CATEGORY/MODULE"), for the size in its name.
 std::string ModuleName(std::string path) {
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   const size_t separator = path.find_last_of("\\/");
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
+
+namespace {
 
 constexpr char32_t kCgramCell = U'\u2592';    // a medium shade: a user-defined character
 constexpr char32_t kUnknownCell = U'\u2591';  // a light shade: the ROM table names no character

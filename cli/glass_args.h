@@ -34,6 +34,9 @@ int UsageError(const std::string& message, const char* usage);
 // After the last argument: exactly one of FILE and --module, --clear only with --module.
 [[nodiscard]] std::optional<int> CheckGlassArgs(const GlassArgs& args, const char* usage);
 
+// The module part of "CATEGORY\\MODULE" (or "CATEGORY/MODULE"), whose words give size and colour.
+[[nodiscard]] std::string ModuleName(std::string path);
+
 // The size from --size, else from the module's name, else 16x2.
 [[nodiscard]] display::Geometry GlassGeometry(const GlassArgs& args);
 

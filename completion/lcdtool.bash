@@ -107,6 +107,10 @@ _lcdtool() {
             COMPREPLY=($(compgen -W "$("$tool" diagnose --wiring E=C0,RW=C1,RS=C2,E2=C3 --list 2>/dev/null | cut -d: -f1)" -- "$cur"))
             return
             ;;
+        --colour)
+            COMPREPLY=($(compgen -W "yellow-green green blue black red amber grey white" -- "$cur"))
+            return
+            ;;
         --base | --size | --bus-ns)
             return
             ;;
@@ -117,7 +121,7 @@ _lcdtool() {
         trace) options="--base --module --clear --help" ;;
         play) options="--module --clear --port --proc --dev --help" ;;
         port) options="--port --proc --dev --help" ;;
-        show) options="--size --rom --wiring --bus-ns --png --strict --module --clear --help" ;;
+        show) options="--size --rom --wiring --bus-ns --png --colour --strict --module --clear --help" ;;
         diagnose) options="--size --rom --wiring --fault --list --module --clear --help" ;;
         check) options="--robust --help" ;;
         catalogue | list | extract) options="--help" ;;

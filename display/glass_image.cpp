@@ -42,22 +42,57 @@ GlyphPattern HatchedPattern(int height) {
   return pattern;
 }
 
+int DotRows(bool fiveByTen) { return fiveByTen ? 11 : 8; }
+
+// a * numerator / denominator, rounded to the nearest whole number, for small positive values.
+int Scaled(int a, int numerator, int denominator) { return (2 * a * numerator + denominator) / (2 * denominator); }
+
 }  // namespace
 
+int GlassLayout::ImageWidth(int columns) const {
+  columns = std::max(columns, 0);
+  return 2 * border + columns * CellWidth() + std::max(columns - 1, 0) * cellGapX;
+}
+
+int GlassLayout::ImageHeight(int rows, int dotRows) const {
+  rows = std::max(rows, 0);
+  return 2 * border + rows * CellHeight(dotRows) + std::max(rows - 1, 0) * cellGapY;
+}
+
+GlassLayout LayoutForPitch(int pitch) {
+  pitch = std::max(pitch, 2);
+  GlassLayout layout;
+  // In hundredths of a millimetre: dot pitch 60 x 70, dots 55 x 65, gaps between characters
+  // 355 - 295 = 60 wide and 595 - 555 = 40 high.
+  layout.dotPitchX = pitch;
+  layout.dotPitchY = std::max(Scaled(pitch, 70, 60), 2);
+  // The gaps between dots are rounded down: a thin gap reads as glass, a thick one as a grid.
+  layout.dotWidth = pitch - std::max(pitch * 5 / 60, 1);
+  layout.dotHeight = layout.dotPitchY - std::max(layout.dotPitchY * 5 / 70, 1);
+  layout.cellGapX = std::max(Scaled(pitch, 60, 60), 1);
+  layout.cellGapY = std::max(Scaled(pitch, 40, 60), 1);
+  layout.border = 2 * pitch;
+  return layout;
+}
+
+int PitchToFit(int columns, int rows, bool fiveByTen, int width, int height, int maxPitch) {
+  for (int pitch = std::max(maxPitch, 2); pitch > 2; --pitch) {
+    const GlassLayout layout = LayoutForPitch(pitch);
+    if (layout.ImageWidth(columns) <= width && layout.ImageHeight(rows, DotRows(fiveByTen)) <= height) return pitch;
+  }
+  return 2;
+}
+
 GlassImage RenderGlass(const DisplayFrame& frame, const CharRom& rom, const GlassColors& colors, bool blinkPhaseOn,
-                       int dotSize) {
-  dotSize = std::max(dotSize, 1);
-  const int pitch = dotSize + 1;  // a dot and its one-pixel gap
-  const int cellHeight = frame.fiveByTen ? 11 : 8;
-  const int cellWidthPx = kCellColumns * pitch;
-  const int cellHeightPx = cellHeight * pitch;
-  const int border = 2 * cellWidthPx;
+                       int pitch) {
+  const GlassLayout layout = LayoutForPitch(pitch);
+  const int cellHeight = DotRows(frame.fiveByTen);
   const int columns = std::max(frame.columns, 0);
   const int rows = std::max(frame.rows, 0);
 
   GlassImage image;
-  image.width = 2 * border + columns * cellWidthPx + std::max(columns - 1, 0) * pitch;
-  image.height = 2 * border + rows * cellHeightPx + std::max(rows - 1, 0) * pitch;
+  image.width = layout.ImageWidth(columns);
+  image.height = layout.ImageHeight(rows, cellHeight);
   image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), colors.glass);
   if (frame.codes.size() < static_cast<size_t>(columns) * static_cast<size_t>(rows)) return image;
 
@@ -77,15 +112,15 @@ GlassImage RenderGlass(const DisplayFrame& frame, const CharRom& rom, const Glas
           pattern.rows[static_cast<size_t>(cellHeight - 1)] = 0x1F;
         }
       }
-      const int x0 = border + column * (cellWidthPx + pitch);
-      const int y0 = border + row * (cellHeightPx + pitch);
+      const int x0 = layout.border + column * (layout.CellWidth() + layout.cellGapX);
+      const int y0 = layout.border + row * (layout.CellHeight(cellHeight) + layout.cellGapY);
       for (int i = 0; i < cellHeight; ++i) {
         for (int j = 0; j < kCellColumns; ++j) {
           const bool lit = (pattern.rows[static_cast<size_t>(i)] & (0x10 >> j)) != 0;
           const uint32_t color = lit ? colors.lit : colors.unlit;
-          for (int y = 0; y < dotSize; ++y) {
-            uint32_t* line = &image.pixels[static_cast<size_t>(y0 + i * pitch + y) * static_cast<size_t>(image.width)];
-            std::fill_n(line + x0 + j * pitch, dotSize, color);
+          for (int y = 0; y < layout.dotHeight; ++y) {
+            const size_t at = static_cast<size_t>(y0 + i * layout.dotPitchY + y) * static_cast<size_t>(image.width);
+            std::fill_n(&image.pixels[at] + x0 + j * layout.dotPitchX, layout.dotWidth, color);
           }
         }
       }

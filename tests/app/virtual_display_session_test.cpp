@@ -139,5 +139,62 @@ TEST(VirtualDisplaySession, ARunRefusedBeforeItsFirstAccessIsNotPlayedAgainOnARe
   EXPECT_EQ(RowText(session.ShownFrame(), 0), Padded("ABC", 20));
 }
 
+TEST(VirtualDisplaySession, AScriptErrorEndsTheStepsAtTheLineBeforeIt) {
+  const struct {
+    const char* name;
+    std::string script;
+    int errorLine;  // -1: none
+    std::string row;  // the first row at the last step
+  } cases[] = {
+      {"a clean run", kInitAndText, -1, "ABC"},
+      {"a bad list item after a good one", kInitAndText + "D44,zz\r\nTE\r\n", 25, "ABC"},
+      {"a bad pause", kInitAndText + "Pxyz\r\n", 25, "ABC"},
+      {"a header line that is no number", "28\r\n6\r\nseven\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\nd0\r\nTA\r\n", 0, ""},
+      {"a header cut short", "28\r\n6\r\n7\r\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualDisplaySession session;
+    session.SelectModule("M 16x2");
+    const std::vector<uint8_t> bytes = Bytes(c.script);
+    EXPECT_EQ(session.PlayAlone(bytes), c.errorLine < 0);
+    EXPECT_EQ(session.ErrorLine(), c.errorLine);
+    EXPECT_EQ(session.ErrorText().empty(), c.errorLine < 0);
+    EXPECT_EQ(session.ScriptLineCount(), static_cast<int>(lcdtest::SplitScriptLines(bytes).size()));
+    const int steps = c.errorLine < 0 ? session.ScriptLineCount() : std::max(c.errorLine - 1, 0);
+    EXPECT_EQ(session.LineCount(), steps);
+    EXPECT_EQ(session.CurrentLine(), steps);
+    EXPECT_FALSE(session.SetCurrentLine(steps + 1)) << "no step past the line before the error";
+    if (!c.row.empty()) {
+      EXPECT_EQ(RowText(session.ShownFrame(), 0), Padded(c.row, 16));
+    }
+  }
+}
+
+TEST(VirtualDisplaySession, RepeatsOfOneFindingOnOneLineAreCountedOnce) {
+  using display::WarningKind;
+  const auto warning = [](int line, WarningKind kind, int64_t measured) {
+    display::Warning w;
+    w.line = line;
+    w.kind = kind;
+    w.measuredNs = measured;
+    return w;
+  };
+  const std::vector<display::Warning> warnings = {
+      warning(12, WarningKind::kStillRunning, 5000),  warning(15, WarningKind::kStillRunning, 20000),
+      warning(15, WarningKind::kStillRunning, 25000), warning(15, WarningKind::kMayStillRun, 40000),
+      warning(15, WarningKind::kStillRunning, 30000), warning(16, WarningKind::kStillRunning, 5000),
+  };
+  const std::vector<WarningGroup> groups = GroupWarnings(warnings);
+  ASSERT_EQ(groups.size(), 4u);
+  const int expected[][2] = {{12, 1}, {15, 3}, {15, 1}, {16, 1}};  // line, count, in order of first sight
+  for (size_t i = 0; i < groups.size(); ++i) {
+    EXPECT_EQ(groups[i].warning.line, expected[i][0]) << i;
+    EXPECT_EQ(groups[i].count, expected[i][1]) << i;
+  }
+  EXPECT_EQ(groups[1].warning.measuredNs, 20000) << "the first of the repeats stands for them";
+  EXPECT_EQ(groups[2].warning.kind, WarningKind::kMayStillRun);
+}
+
 }  // namespace
 }  // namespace app

@@ -13,9 +13,8 @@
 namespace display {
 namespace {
 
-constexpr int kDot = 3;            // dot size used throughout
-constexpr int kPitch = kDot + 1;   // a dot and its gap
-constexpr int kBorder = 2 * 5 * kPitch;
+constexpr int kPitch = 6;  // dot pitch used throughout
+const GlassLayout kLayout = LayoutForPitch(kPitch);
 
 constexpr GlassColors kColors{0x000001, 0x000002, 0x000003};  // glass, lit, unlit: easy to tell apart
 
@@ -33,16 +32,16 @@ DisplayFrame Frame(std::vector<uint8_t> codes, int columns, int rows, bool fiveB
 // The rows of dots drawn for one cell, read back from the picture (bit 4 the left column).
 std::vector<uint8_t> CellDots(const GlassImage& image, int row, int column, int cellRows) {
   std::vector<uint8_t> dots(static_cast<size_t>(cellRows), 0);
-  const int x0 = kBorder + column * 6 * kPitch;
-  const int y0 = kBorder + row * (cellRows + 1) * kPitch;
+  const int x0 = kLayout.border + column * (kLayout.CellWidth() + kLayout.cellGapX);
+  const int y0 = kLayout.border + row * (kLayout.CellHeight(cellRows) + kLayout.cellGapY);
   for (int i = 0; i < cellRows; ++i) {
     for (int j = 0; j < 5; ++j) {
       // Every pixel of the dot has the same colour.
-      const size_t at = static_cast<size_t>(y0 + i * kPitch) * static_cast<size_t>(image.width) +
-                        static_cast<size_t>(x0 + j * kPitch);
+      const size_t at = static_cast<size_t>(y0 + i * kLayout.dotPitchY) * static_cast<size_t>(image.width) +
+                        static_cast<size_t>(x0 + j * kLayout.dotPitchX);
       const uint32_t color = image.pixels[at];
-      for (int y = 0; y < kDot; ++y) {
-        for (int x = 0; x < kDot; ++x) {
+      for (int y = 0; y < kLayout.dotHeight; ++y) {
+        for (int x = 0; x < kLayout.dotWidth; ++x) {
           EXPECT_EQ(image.pixels[at + static_cast<size_t>(y * image.width + x)], color);
         }
       }
@@ -61,19 +60,65 @@ std::vector<uint8_t> RomDots(RomId rom, uint8_t code, bool fiveByTen = false) {
 const CharRom& A00() { return CharRom::Get(RomId::kA00); }
 
 TEST(GlassImageTest, PictureHasTheBorderCellsAndGapsOfTheLayout) {
-  const GlassImage image = RenderGlass(Frame({'A', 'B', 'C', 'D'}, 2, 2), A00(), kColors, false, kDot);
-  EXPECT_EQ(image.width, 2 * kBorder + 2 * 5 * kPitch + kPitch);
-  EXPECT_EQ(image.height, 2 * kBorder + 2 * 8 * kPitch + kPitch);
+  const GlassImage image = RenderGlass(Frame({'A', 'B', 'C', 'D'}, 2, 2), A00(), kColors, false, kPitch);
+  const int border = kLayout.border;
+  EXPECT_EQ(image.width, 2 * border + 2 * kLayout.CellWidth() + kLayout.cellGapX);
+  EXPECT_EQ(image.height, 2 * border + 2 * kLayout.CellHeight(8) + kLayout.cellGapY);
   ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.width * image.height));
-  // The corner, the gap right of a dot and the gap between the cells are glass.
-  EXPECT_EQ(image.pixels[0], kColors.glass);
-  EXPECT_EQ(image.pixels[static_cast<size_t>(kBorder * image.width + kBorder + kDot)], kColors.glass);
-  EXPECT_EQ(image.pixels[static_cast<size_t>(kBorder * image.width + kBorder + 5 * kPitch + 1)], kColors.glass);
+  // The corner, the gap right of a dot, the gap below it and the gap between the cells are glass.
+  const auto at = [&](int x, int y) { return image.pixels[static_cast<size_t>(y * image.width + x)]; };
+  EXPECT_EQ(at(0, 0), kColors.glass);
+  EXPECT_EQ(at(border + kLayout.dotWidth, border), kColors.glass);
+  EXPECT_EQ(at(border, border + kLayout.dotHeight), kColors.glass);
+  EXPECT_EQ(at(border + kLayout.CellWidth(), border), kColors.glass);
+  EXPECT_EQ(at(border, border + kLayout.CellHeight(8)), kColors.glass);
+}
+
+// Dot and gap sizes in the proportions of real glass: dots 0.55 x 0.65 mm at a pitch of
+// 0.60 x 0.70 mm, 0.60 mm between characters and 0.40 mm between rows of characters.
+TEST(GlassImageTest, LayoutsKeepTheProportionsOfRealGlassInWholePixels) {
+  for (int pitch = 2; pitch <= 24; ++pitch) {
+    SCOPED_TRACE(pitch);
+    const GlassLayout layout = LayoutForPitch(pitch);
+    const int gapX = layout.dotPitchX - layout.dotWidth;
+    const int gapY = layout.dotPitchY - layout.dotHeight;
+    EXPECT_EQ(layout.dotPitchX, pitch);
+    EXPECT_GE(gapX, 1);
+    EXPECT_GE(gapY, 1);
+    EXPECT_GE(layout.dotWidth, 1);
+    // Wider than the exact gap only where a gap under one pixel would vanish.
+    EXPECT_LE(gapX, std::max(1.0, pitch * 5.0 / 60.0));
+    EXPECT_LE(gapY, std::max(1.0, layout.dotPitchY * 5.0 / 70.0));
+    EXPECT_NEAR(layout.dotPitchY, pitch * 70.0 / 60.0, 0.5);
+    EXPECT_NEAR(layout.cellGapX, pitch, 0.5);
+    EXPECT_NEAR(layout.cellGapY, pitch * 40.0 / 60.0, 0.5);
+    if (pitch >= 10) {
+      EXPECT_LE(gapX * 10, pitch) << "a tenth of the pitch or less";
+    }
+  }
+}
+
+TEST(GlassImageTest, ThePitchToFitIsTheLargestWhosePictureFits) {
+  const struct {
+    int columns, rows, width, height;
+  } cases[] = {{16, 2, 640, 200}, {40, 2, 700, 400}, {20, 4, 500, 300}, {40, 4, 1200, 90}, {8, 1, 4000, 4000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " in " << c.width << "x" << c.height);
+    const int pitch = PitchToFit(c.columns, c.rows, false, c.width, c.height);
+    const GlassLayout fit = LayoutForPitch(pitch);
+    EXPECT_LE(fit.ImageWidth(c.columns), c.width);
+    EXPECT_LE(fit.ImageHeight(c.rows, 8), c.height);
+    if (pitch < 24) {
+      const GlassLayout larger = LayoutForPitch(pitch + 1);
+      EXPECT_TRUE(larger.ImageWidth(c.columns) > c.width || larger.ImageHeight(c.rows, 8) > c.height);
+    }
+  }
+  EXPECT_EQ(PitchToFit(40, 4, false, 10, 10), 2) << "the smallest pitch when nothing fits";
 }
 
 TEST(GlassImageTest, CellsShowTheirRomGlyphsInReadingOrder) {
   const GlassImage image = RenderGlass(Frame({'H', 'i', '4', 0xA0}, 2, 2), CharRom::Get(RomId::kCyrillic), kColors,
-                                       false, kDot);
+                                       false, kPitch);
   EXPECT_EQ(CellDots(image, 0, 0, 8), RomDots(RomId::kCyrillic, 'H'));
   EXPECT_EQ(CellDots(image, 0, 1, 8), RomDots(RomId::kCyrillic, 'i'));
   EXPECT_EQ(CellDots(image, 1, 0, 8), RomDots(RomId::kCyrillic, '4'));
@@ -87,7 +132,7 @@ TEST(GlassImageTest, ADisplayThatIsOffLightsNoDot) {
   frame.cursorColumn = 0;
   frame.cursorOn = true;
   frame.blinkOn = true;
-  const GlassImage image = RenderGlass(frame, A00(), kColors, true, kDot);
+  const GlassImage image = RenderGlass(frame, A00(), kColors, true, kPitch);
   EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), kColors.lit), 0);
   EXPECT_EQ(CellDots(image, 0, 0, 8), std::vector<uint8_t>(8, 0));
 }
@@ -95,7 +140,7 @@ TEST(GlassImageTest, ADisplayThatIsOffLightsNoDot) {
 TEST(GlassImageTest, AnUndrawnGlyphIsHatchedUnlikeAnyDrawnOne) {
   const CharRom& rom = CharRom::Get(RomId::kCyrillic);
   ASSERT_FALSE(rom.Pattern(0xC8, false).has_value());
-  const std::vector<uint8_t> hatched = CellDots(RenderGlass(Frame({0xC8}, 1, 1), rom, kColors, false, kDot), 0, 0, 8);
+  const std::vector<uint8_t> hatched = CellDots(RenderGlass(Frame({0xC8}, 1, 1), rom, kColors, false, kPitch), 0, 0, 8);
   EXPECT_GT(std::count_if(hatched.begin(), hatched.end(), [](uint8_t row) { return row != 0; }), 3);
   for (RomId id : {RomId::kA00, RomId::kA02, RomId::kCyrillic}) {
     for (int code = 0x10; code <= 0xFF; ++code) {
@@ -110,7 +155,7 @@ TEST(GlassImageTest, CgramCharactersComeFromTheFrameAndRepeatAtCodesEightToFifte
   const std::vector<uint8_t> smiley = {0x00, 0x0A, 0x0A, 0x00, 0x11, 0x0E, 0x00, 0x1F};  // the 8th row shows too
   std::copy(smiley.begin(), smiley.end(), frame.cgram.begin() + 8);
   frame.cgram[8] |= 0xE0;  // bits above the five columns are not dots
-  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kDot);
+  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kPitch);
   EXPECT_EQ(CellDots(image, 0, 0, 8), smiley);
   EXPECT_EQ(CellDots(image, 0, 1, 8), smiley);
 }
@@ -124,7 +169,7 @@ TEST(GlassImageTest, RowsOfTheSecondControllerUseItsOwnCgramFromTheThirdRowOn) {
     frame.cgram.assign(128, 0);
     std::copy(first.begin(), first.end(), frame.cgram.begin());
     std::copy(second.begin(), second.end(), frame.cgram.begin() + 64);
-    const GlassImage image = RenderGlass(frame, A00(), kColors, false, kDot);
+    const GlassImage image = RenderGlass(frame, A00(), kColors, false, kPitch);
     for (int row = 0; row < rows; ++row) {
       EXPECT_EQ(CellDots(image, row, 0, 8), row < 2 ? first : second) << rows << " rows, row " << row;
     }
@@ -137,8 +182,8 @@ TEST(GlassImageTest, FiveByTenCellsUseSixteenCgramBytesPerCharacterAndElevenRows
   for (size_t i = 0; i < 11; ++i) tall[i] = static_cast<uint8_t>(i + 1);
   tall[10] = 0x1F;
   std::copy(tall.begin(), tall.end(), frame.cgram.begin() + 16);
-  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kDot);
-  EXPECT_EQ(image.height, 2 * kBorder + 11 * kPitch);
+  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kPitch);
+  EXPECT_EQ(image.height, 2 * kLayout.border + kLayout.CellHeight(11));
   EXPECT_EQ(CellDots(image, 0, 0, 11), tall);
   EXPECT_EQ(CellDots(image, 0, 1, 11), RomDots(RomId::kA00, 'g', true));
 }
@@ -151,22 +196,22 @@ TEST(GlassImageTest, CursorUnderlinesItsCellAndTheBlinkCoversItOnlyInItsVisibleH
   std::vector<uint8_t> underlined = RomDots(RomId::kA00, 'B');
   underlined[7] = 0x1F;
 
-  const GlassImage steady = RenderGlass(frame, A00(), kColors, true, kDot);
+  const GlassImage steady = RenderGlass(frame, A00(), kColors, true, kPitch);
   EXPECT_EQ(CellDots(steady, 0, 0, 8), RomDots(RomId::kA00, 'A'));
   EXPECT_EQ(CellDots(steady, 0, 1, 8), underlined);
 
   frame.blinkOn = true;
-  EXPECT_EQ(CellDots(RenderGlass(frame, A00(), kColors, true, kDot), 0, 1, 8), std::vector<uint8_t>(8, 0x1F));
-  EXPECT_EQ(CellDots(RenderGlass(frame, A00(), kColors, false, kDot), 0, 1, 8), underlined);
+  EXPECT_EQ(CellDots(RenderGlass(frame, A00(), kColors, true, kPitch), 0, 1, 8), std::vector<uint8_t>(8, 0x1F));
+  EXPECT_EQ(CellDots(RenderGlass(frame, A00(), kColors, false, kPitch), 0, 1, 8), underlined);
   frame.cursorOn = false;
-  EXPECT_EQ(CellDots(RenderGlass(frame, A00(), kColors, false, kDot), 0, 1, 8), RomDots(RomId::kA00, 'B'));
+  EXPECT_EQ(CellDots(RenderGlass(frame, A00(), kColors, false, kPitch), 0, 1, 8), RomDots(RomId::kA00, 'B'));
 }
 
 TEST(GlassImageTest, ACursorOffTheGlassDrawsNothing) {
   DisplayFrame frame = Frame({' '}, 1, 1);
   frame.cursorOn = true;
   frame.blinkOn = true;  // cursorRow and cursorColumn stay -1
-  const GlassImage image = RenderGlass(frame, A00(), kColors, true, kDot);
+  const GlassImage image = RenderGlass(frame, A00(), kColors, true, kPitch);
   EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), kColors.lit), 0);
 }
 
@@ -188,7 +233,7 @@ TEST(GlassImageTest, FiveByTenUserCharactersArePickedByCodeBitsTwoAndOne) {
   test::Play(model, script);
   const DisplayFrame frame = model.Frame();
   ASSERT_TRUE(frame.fiveByTen);
-  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kDot);
+  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kPitch);
   const int expectedPattern[16] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2, 2, 3, 3};
   for (int code = 0; code < 16; ++code) {
     std::vector<uint8_t> expected(11, static_cast<uint8_t>(0x10 >> expectedPattern[code]));
@@ -219,7 +264,7 @@ TEST(GlassImageTest, EachControllerSwitchesItsRowsAndDrawsItsOwnCursor) {
                         Case{"first off", "C08\nc0D\n", true, blank, blank, b, block}}) {
     VirtualDisplay model({.geometry = {40, 4}, .wiring = {0, 1, 2, 3}, .fromPowerUp = false});
     test::Play(model, start + c.commands);
-    const GlassImage image = RenderGlass(model.Frame(), A00(), kColors, c.blinkPhaseOn, kDot);
+    const GlassImage image = RenderGlass(model.Frame(), A00(), kColors, c.blinkPhaseOn, kPitch);
     EXPECT_EQ(CellDots(image, 0, 0, 8), c.row1A) << c.name;
     EXPECT_EQ(CellDots(image, 0, 1, 8), c.row1Cursor) << c.name;
     EXPECT_EQ(CellDots(image, 2, 0, 8), c.row3B) << c.name;

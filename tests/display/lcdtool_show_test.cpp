@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "display/glass_colours.h"
 #include "display/glass_image.h"
 #include "tests/archive/support/zip_builder.h"
 #include "tests/support/lcdtool_run.h"
@@ -253,34 +254,49 @@ TEST(LcdtoolShow, WithClearAWarningNamesTheScriptItCameFrom) {
   EXPECT_EQ(run.out, Framed({U""}, 8));
 }
 
-TEST(LcdtoolShow, PngIsAPictureOfTheGlassThatLibpngReadsBack) {
-  TempDir dir;
-  dir.Write("test.ini", Script(With(kInit, {"C01", "P7D0", "d0", "THi"})));
-  const ToolRun run = Lcdtool(dir, "show --size 20x4 --png glass.png test.ini");
-  ASSERT_EQ(run.status, 0) << run.err;
+TEST(LcdtoolShow, PngIsAPictureOfTheGlassInTheModulesColoursThatLibpngReadsBack) {
+  const struct {
+    const char* args;
+    const char* colour;
+    int columns, rows;
+  } cases[] = {
+      {"show --size 20x4 --png glass.png test.ini", "yellow-green", 20, 4},
+      {"show --size 20x4 --colour blue --png glass.png test.ini", "blue", 20, 4},
+      {"show --colour BLACK --png glass.png test.ini", "black", 16, 2},
+      {"show --module 'Символьные, 2 строки/16x2 синий' --png glass.png", "blue", 16, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    std::filesystem::copy_file(LCDTEST_SAMPLE_LIBRARY, dir.path() / "data.zip");
+    dir.Write("test.ini", Script(With(kInit, {"C01", "P7D0", "d0", "THi"})));
+    const ToolRun run = Lcdtool(dir, c.args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const GlassColors colors = FindGlassColour(c.colour)->colors;
 
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&png, (dir.path() / "glass.png").c_str()), 0) << png.message;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0) << png.message;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&png, (dir.path() / "glass.png").c_str()), 0) << png.message;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0) << png.message;
 
-  DisplayFrame blank;
-  blank.columns = 20;
-  blank.rows = 4;
-  blank.codes.assign(80, ' ');
-  const GlassImage expected = RenderGlass(blank, CharRom::Get(RomId::kA00), YellowGreenColors(), false);
-  EXPECT_EQ(static_cast<int>(png.width), expected.width);
-  EXPECT_EQ(static_cast<int>(png.height), expected.height);
-  // The corner is glass, and some dots are lit: the text is on it.
-  const uint32_t corner = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-  EXPECT_EQ(corner, YellowGreenColors().glass);
-  size_t lit = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    lit += ((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]) == YellowGreenColors().lit;
+    DisplayFrame blank;
+    blank.columns = c.columns;
+    blank.rows = c.rows;
+    blank.codes.assign(static_cast<size_t>(c.columns * c.rows), ' ');
+    const GlassImage expected = RenderGlass(blank, CharRom::Get(RomId::kA00), colors, false);
+    EXPECT_EQ(static_cast<int>(png.width), expected.width);
+    EXPECT_EQ(static_cast<int>(png.height), expected.height);
+    // The corner is glass, and some dots are lit: the text is on it.
+    const uint32_t corner = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+    EXPECT_EQ(corner, colors.glass);
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      lit += ((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]) == colors.lit;
+    }
+    EXPECT_GT(lit, 0u);
   }
-  EXPECT_GT(lit, 0u);
 }
 
 TEST(LcdtoolShow, AScriptErrorPrintsTheGlassSoFarThenTheErrorWithStatusOne) {
@@ -303,6 +319,8 @@ TEST(LcdtoolShow, UsageErrorsExitWithTwo) {
       "show --bus-ns -5 test.ini",
       "show --clear test.ini",
       "show --png",
+      "show --colour purple test.ini",
+      "show --colour",
       "show a.ini b.ini",
       "show --frobnicate test.ini",
   };
