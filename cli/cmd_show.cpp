@@ -58,10 +58,7 @@ struct ShowArgs {
   std::optional<std::string> png;
 };
 
-int UsageError(const std::string& message) {
-  std::cerr << "lcdtool: " << message << "\n" << kShowUsage;
-  return 2;
-}
+int UsageError(const std::string& message) { return cli::UsageError("show", message); }
 
 std::optional<int64_t> ParseBusNs(const std::string& text) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
