@@ -109,14 +109,18 @@ class TooManyWrites : public std::runtime_error {
                            " port writes, more than any module test needs: stopped playing it") {}
 };
 
-// The virtual display behind a count of port writes that stops a script past the bound.
+// The virtual display behind a count of port writes that stops a script past the bound. It stops
+// between two strobed writes (at a control write that follows a control write), so that the glass
+// is left with E low, as after a whole write, for the script played next.
 class BoundedPort final : public lcdtest::PortIo {
  public:
-  explicit BoundedPort(lcdtest::PortIo& glass) : glass_(glass) {}
+  BoundedPort(lcdtest::PortIo& glass, uint16_t controlAddress) : glass_(glass), control_(controlAddress) {}
   void Restart() { writes_ = 0; }
 
   void Out32(uint16_t port, uint8_t value) override {
-    if (++writes_ > kMaxScriptWrites) throw TooManyWrites();
+    const bool control = port == control_;
+    if (++writes_ > kMaxScriptWrites && control && lastWasControl_) throw TooManyWrites();
+    lastWasControl_ = control;
     glass_.Out32(port, value);
   }
   uint8_t Inp32(uint16_t port) override { return glass_.Inp32(port); }
@@ -128,7 +132,9 @@ class BoundedPort final : public lcdtest::PortIo {
 
  private:
   lcdtest::PortIo& glass_;
+  uint16_t control_;
   uint64_t writes_ = 0;
+  bool lastWasControl_ = true;
 };
 
 bool ShowsText(const display::DisplayFrame& frame) {
@@ -151,7 +157,7 @@ class ModuleChecker {
     display::ModelOptions options;
     options.geometry = display::GeometryFromName(module.Module);
     display::VirtualDisplay glass(options);
-    BoundedPort port(glass);
+    BoundedPort port(glass, static_cast<uint16_t>(options.base + lcdtest::kControlOffset));
     lcdtest::PortWriter writer(port);
     writer.BaseAddress = options.base;
 
@@ -319,7 +325,7 @@ class Progress {
   void Update(size_t done) {
     if (!shown_) return;
     const Clock::time_point now = Clock::now();
-    if (drawn_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
+    if (drawn_ && done < total_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
     lastDraw_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const auto rate = static_cast<unsigned long long>(seconds > 0 ? static_cast<double>(done) / seconds : 0);

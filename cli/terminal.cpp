@@ -40,7 +40,10 @@ void ReportError(const std::exception& error) {
     std::fprintf(stderr, "lcdtool: %s\n", error.what());
     return;
   }
-  PrintError(library::ErrorText(error));
+  // The archive's and the script player's messages quote stored names and script bytes: their
+  // control characters are shown, not sent to the terminal.
+  std::fflush(stdout);
+  std::fprintf(stderr, "lcdtool: %s\n", ShowName(library::ErrorText(error)).c_str());
 }
 
 void WriteOut(std::string_view text) {

@@ -58,7 +58,8 @@ decltype(auto) ExplainingMissingArchive(const std::string& archiveName, std::str
 }
 
 // Prints "lcdtool: MESSAGE" on standard error for an error that ends a command, in UTF-8
-// whatever the error's code page, and "not enough memory" rather than the runtime's text.
+// whatever the error's code page, control characters of the archive's and the script player's
+// messages as ^X, and "not enough memory" rather than the runtime's text.
 void ReportError(const std::exception& error);
 
 // Writes text to standard output; raises OutputError when it cannot.
