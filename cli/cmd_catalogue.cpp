@@ -1,5 +1,6 @@
 // lcdtool catalogue: the module list as the window shows it; and the --module script loader.
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -89,9 +90,13 @@ std::vector<std::string> SuggestModules(const library::ModuleCatalogue& catalogu
   }
   if (sameName.size() == 1) return sameName;
   if (!sameName.empty()) return {};  // the category has to say which one
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The nearest names, in the order of the list; a few at most.
+  size_t nearest = SIZE_MAX;
+  for (const auto& [distance, full] : near) nearest = std::min(nearest, distance);
   std::vector<std::string> names;
-  for (size_t i = 0; i < near.size() && i < 3; ++i) names.push_back(near[i].second);
+  for (const auto& [distance, full] : near) {
+    if (distance == nearest && names.size() < 3) names.push_back(full);
+  }
   return names;
 }
 

@@ -1,5 +1,6 @@
 // lcdtool show: plays a script into the virtual display and prints the glass as text (and,
 // on request, as a PNG picture).
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -41,7 +42,9 @@ constexpr const char* kShowUsage =
     "  --strict          also check against the slowest oscillator the data sheet allows, and\n"
     "                    exit with 3 when there was any warning\n"
     "  --module CAT\\MOD  take the module's Data.ini from ./data.zip\n"
-    "  --clear           with --module: play Data.ini, then Cls.ini on the same glass\n"
+    "  --clear           with --module: the module's Cls.ini, the script of the window's clear\n"
+    "                    button; the virtual display starts blank, so it is played after\n"
+    "                    Data.ini on the same glass, as pressing both buttons does\n"
     "  FILE              the script file, '-' for standard input\n"
     "\n"
     "Exit status: 0 done, 1 a script or file error, 2 a usage error, 3 warnings with --strict.\n";
@@ -59,6 +62,28 @@ struct ShowArgs {
 };
 
 int UsageError(const std::string& message) { return cli::UsageError("show", message); }
+
+// Why a --size is refused: a size past the limits names them, anything else is no size at all.
+std::string SizeError(const std::string& text) {
+  const size_t digits = text.find_first_not_of("0123456789");
+  const size_t last = text.find_last_not_of("0123456789");
+  const std::string sign = digits == std::string::npos ? "" : text.substr(digits, last - digits + 1);
+  const bool shaped = digits > 0 && last + 1 < text.size() &&
+                      (sign == "x" || sign == "X" || sign == "\u0445" || sign == "\u0425" || sign == "\u00D7");
+  if (!shaped) return "'" + text + "' is not a display size (COLSxROWS, e.g. 16x2)";
+  // The limits are the model's: asked of the parser rather than repeated here.
+  int columns = 0, rows = 0, cells = 0;
+  for (int c = 1; c <= 999; ++c) {
+    for (int r = 1; r <= 99; ++r) {
+      if (!display::ParseGeometry(std::to_string(c) + "x" + std::to_string(r))) continue;
+      columns = std::max(columns, c);
+      rows = std::max(rows, r);
+      cells = std::max(cells, c * r);
+    }
+  }
+  return "'" + text + "' is no size a display can have: 1 to " + std::to_string(columns) + " columns, 1 to " +
+         std::to_string(rows) + " rows, at most " + std::to_string(cells) + " characters in all";
+}
 
 std::optional<int64_t> ParseBusNs(const std::string& text) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
@@ -84,7 +109,7 @@ std::optional<int> ParseShowArgs(const Args& args, ShowArgs& out) {
     } else if (arg == "--size") {
       if (!hasValue) return UsageError("--size needs COLSxROWS");
       out.size = display::ParseGeometry(args[++i]);
-      if (!out.size) return UsageError("'" + args[i] + "' is not a display size (COLSxROWS, e.g. 16x2)");
+      if (!out.size) return UsageError(SizeError(args[i]));
     } else if (arg == "--rom") {
       if (!hasValue) return UsageError("--rom needs A00, A02 or RU");
       const std::optional<display::RomId> rom = display::ParseRomId(args[++i]);

@@ -25,8 +25,8 @@ int RunCheck(const Args& args);      // cmd_check.cpp
 std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp
 
 // Module names of the catalogue ("CATEGORY\MODULE", Windows-1251) for a --module value that names
-// none: the one module of that name when the value has no category, else up to three near misses,
-// nearest first. Case is ignored as the archive ignores it.
+// none: the one module of that name when the value has no category, else the nearest near misses
+// (up to three, in the order of the list). Case is ignored as the archive ignores it.
 std::vector<std::string> SuggestModules(const library::ModuleCatalogue& catalogue, const std::string& asked);  // cmd_catalogue.cpp
 
 // A script file's bytes ('-': standard input), up to its first zero byte and at most

@@ -102,7 +102,7 @@ _lcdtool() {
             _lcdtool_files png
             return
             ;;
-        --base | --size | --bus-ns)
+        --base | --size | --bus-ns | --jobs)
             return
             ;;
     esac
@@ -113,7 +113,8 @@ _lcdtool() {
         play) options="--module --clear --port --proc --dev --help" ;;
         port) options="--port --proc --dev --help" ;;
         show) options="--size --rom --wiring --bus-ns --png --strict --module --clear --help" ;;
-        check | catalogue | list | extract) options="--help" ;;
+        check) options="--jobs --help" ;;
+        catalogue | list | extract) options="--help" ;;
         *) return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -122,7 +123,8 @@ _lcdtool() {
     fi
     case $command in
         trace | play | show) _lcdtool_files ;;
-        check | catalogue | list | extract)
+        check) _lcdtool_files zip ;;  # after --jobs N too
+        catalogue | list | extract)
             # The archive comes first; what follows it is a mask or a name inside it.
             ((COMP_CWORD == 2)) && _lcdtool_files zip
             ;;

@@ -152,6 +152,17 @@ const ToolCase kCases[] = {
      "lcdtool: --module expects CATEGORY\\MODULE, got ''\nTry 'lcdtool show --help'.\n", ""},
     {"a --module without a category is a usage error", "LCDTOOL trace --module NoSeparator", 2,
      "lcdtool: --module expects CATEGORY\\MODULE, got 'NoSeparator'\nTry 'lcdtool trace --help'.\n", ""},
+    {"a module without its category gets the full name", "LCDTOOL show --module Lie", 2,
+     "lcdtool: --module expects CATEGORY\\MODULE, got 'Lie'; did you mean 'Big\\Lie'?\n"
+     "Try 'lcdtool show --help'.\n", ""},
+    {"a misspelt module gets the nearest name", "LCDTOOL trace --module Big/Lei", 1,
+     "lcdtool: Archiver: File \"Big\\Lei\\Data.ini\" not found - Native error: 00015; did you mean 'Big\\Lie'?\n",
+     ""},
+    {"a size past the limits names them", "LCDTOOL show --size 80x4 long.ini", 2,
+     "lcdtool: '80x4' is no size a display can have: 1 to 80 columns, 1 to 4 rows, at most 160 characters in "
+     "all\nTry 'lcdtool show --help'.\n", ""},
+    {"a bad number of a script shows its control characters", "printf 'D4\\033]0;x\\007' | LCDTOOL trace -", 1,
+     "lcdtool: '$D4^[]0;x^G' is not a valid integer value\n"},
     {"an unknown command is a usage error", "LCDTOOL frobnicate", 2,
      "lcdtool: unknown command 'frobnicate'\nTry 'lcdtool --help'.\n"},
     {"no command is a usage error", "LCDTOOL", 2, "lcdtool: missing command\nTry 'lcdtool --help'.\n"},

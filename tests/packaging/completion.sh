@@ -41,6 +41,8 @@ expect $'--port\n--proc' port --p
 expect $'A00\nA02' show --rom A0
 expect "--clear" trace --cl
 expect "data.zip" catalogue d
+expect "--jobs" check --j
+expect "data.zip" check --jobs 2 d
 
 # Module names keep their blanks, comma and backslash; the typed part may be escaped or quoted,
 # and may use a slash for the backslash.
