@@ -224,7 +224,7 @@ class ParallelCheck {
  public:
   ParallelCheck(const std::string& archiveName, const archive::ArchiveDirectory& directory,
                 const std::vector<library::ModuleEntries>& modules, unsigned jobs)
-      : modules_(modules), slots_((std::max<size_t>(jobs, 1) + 1) * 4 * kBatch) {
+      : modules_(modules), slots_(std::max<size_t>(jobs, 1) * kSlotsPerThread) {
     // Each thread reads through its own handle; opened here, so that a failure ends the command.
     for (unsigned i = 0; i < std::max(jobs, 1u); ++i) {
       readers_.push_back(std::make_unique<library::ModuleFileReader>(archiveName, directory));
@@ -263,6 +263,9 @@ class ParallelCheck {
  private:
   // Modules a thread takes at a time: one lock and one wake-up for several modules.
   static constexpr size_t kBatch = 8;
+  // Results that may wait to be printed, per thread: enough that a busy machine, which leaves the
+  // printing thread unscheduled for a while, does not stall the others; a few hundred KiB.
+  static constexpr size_t kSlotsPerThread = 1024;
 
   struct Slot {
     bool done = false;

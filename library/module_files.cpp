@@ -19,54 +19,101 @@ constexpr size_t kLongestPlainName = archive::kMaskCapacity;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// A stored name as the search compares it: either separator as "/", no trailing separator, each
-// byte lower-cased by the user's locale.
-void Fold(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
+// Names are compared as the search compares them: either separator as "/", no trailing
+// separator, each byte lower-cased by the user's locale. Folded a byte at a time, without copies:
+// this runs for every entry of the directory.
+std::string_view WithoutTrailingSeparator(std::string_view name) {
   if (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
-  folded.assign(name);
-  for (char& c : folded) c = IsSeparator(c) ? '/' : static_cast<char>(tables.Lower[static_cast<uint8_t>(c)]);
+  return name;
 }
 
-// The first slot of each folded name: an open-addressing table of slot numbers, which costs a few
-// bytes per entry where a map of strings would copy every name.
+uint8_t FoldByte(char c, const archive::CaseTables& tables) {
+  return IsSeparator(c) ? uint8_t{'/'} : tables.Lower[static_cast<uint8_t>(c)];
+}
+
+uint64_t FoldedHash(std::string_view name, const archive::CaseTables& tables) {
+  uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
+  for (const char c : WithoutTrailingSeparator(name)) hash = (hash ^ FoldByte(c, tables)) * 0x100000001b3;
+  // FNV leaves the low bits, which pick the slot, poorly mixed for names that differ in a digit.
+  hash ^= hash >> 32;
+  hash *= 0xbf58476d1ce4e5b9;
+  return hash ^ (hash >> 29);
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b, const archive::CaseTables& tables) {
+  a = WithoutTrailingSeparator(a);
+  b = WithoutTrailingSeparator(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = a.size(); i-- > 0;) {  // from the end: names of one folder share their beginnings
+    if (FoldByte(a[i], tables) != FoldByte(b[i], tables)) return false;
+  }
+  return true;
+}
+
+// end is folded already ("/data.ini").
+bool FoldedEndsWith(std::string_view name, std::string_view end, const archive::CaseTables& tables) {
+  name = WithoutTrailingSeparator(name);
+  if (name.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    if (FoldByte(name[name.size() - end.size() + i], tables) != static_cast<uint8_t>(end[i])) return false;
+  }
+  return true;
+}
+
+void Fold(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
+  name = WithoutTrailingSeparator(name);
+  folded.resize(name.size());
+  for (size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(FoldByte(name[i], tables));
+}
+
+// The first slot of each name: an open-addressing table of slot numbers, each with a part of its
+// name's hash so that a probe looks at the directory only for a likely match. A few bytes per
+// entry, where a map of strings would copy every name.
 class FirstSlots {
  public:
-  explicit FirstSlots(int32_t entries) : table_(std::bit_ceil(static_cast<size_t>(std::max(entries, 1)) * 2), -1) {}
+  FirstSlots(const archive::ArchiveDirectory& directory, const archive::CaseTables& tables)
+      : directory_(directory),
+        tables_(tables),
+        table_(std::bit_ceil(static_cast<size_t>(std::max(directory.Count(), 1)) * 2)) {}
 
-  void Add(const std::string& folded, int32_t slot, const archive::ArchiveDirectory& directory,
-           const archive::CaseTables& tables) {
-    int32_t& place = Place(folded, directory, tables);
-    if (place < 0) place = slot;  // an equal name seen before keeps its slot
+  void Add(int32_t slot) {
+    Place& place = Find(directory_.Entries[static_cast<size_t>(slot)].StoredName);
+    if (place.slot < 0) place.slot = slot;  // an equal name seen before keeps its slot
   }
-  [[nodiscard]] int32_t Find(const std::string& folded, const archive::ArchiveDirectory& directory,
-                             const archive::CaseTables& tables) {
-    return Place(folded, directory, tables);
-  }
+  [[nodiscard]] int32_t SlotOf(std::string_view name) { return Find(name).slot; }
 
  private:
-  int32_t& Place(const std::string& folded, const archive::ArchiveDirectory& directory,
-                 const archive::CaseTables& tables) {
+  struct Place {
+    uint32_t tag = 0;
+    int32_t slot = -1;
+  };
+
+  Place& Find(std::string_view name) {
+    const uint64_t hash = FoldedHash(name, tables_);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
     const size_t mask = table_.size() - 1;
-    for (size_t at = std::hash<std::string>{}(folded) & mask;; at = (at + 1) & mask) {
-      int32_t& place = table_[at];
-      if (place < 0) return place;
-      Fold(directory.Entries[static_cast<size_t>(place)].StoredName, tables, probe_);
-      if (probe_ == folded) return place;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Place& place = table_[at];
+      if (place.slot < 0) {
+        place.tag = tag;
+        return place;
+      }
+      if (place.tag == tag &&
+          FoldedEqual(directory_.Entries[static_cast<size_t>(place.slot)].StoredName, name, tables_)) {
+        return place;
+      }
     }
   }
 
-  std::vector<int32_t> table_;
-  std::string probe_;
+  const archive::ArchiveDirectory& directory_;
+  const archive::CaseTables& tables_;
+  std::vector<Place> table_;
 };
 
 // A name the search would take as a plain name: no wildcard, no drive, within the mask's room.
 // Any other goes through the search itself, which gives its exact answer for it.
 bool IsPlainName(std::string_view name) {
   return name.size() <= kLongestPlainName && name.find_first_of("*?:") == std::string_view::npos;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // The folder "<Category>/<Module>" of a folded name two levels deep, or empty.
@@ -117,26 +164,20 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
   const archive::CaseTables& tables = archive::DefaultCaseTables();
   const archive::ArchiveDirectory& directory = *archiver.Directory();
   std::vector<int32_t> scripts;  // slots of the entries named Data.ini or Cls.ini
-  FirstSlots firstSlots(directory.Count());
-  std::string folded;
+  FirstSlots firstSlots(directory, tables);
   for (int32_t i = 0; i < directory.Count(); ++i) {
-    Fold(directory.Entries[static_cast<size_t>(i)].StoredName, tables, folded);
-    const bool script = EndsWith(folded, "/data.ini") || EndsWith(folded, "/cls.ini");
-    if (!script && !EndsWith(folded, ".bmp")) continue;
+    const std::string_view name = directory.Entries[static_cast<size_t>(i)].StoredName;
+    const bool script = FoldedEndsWith(name, "/data.ini", tables) || FoldedEndsWith(name, "/cls.ini", tables);
+    if (!script && !FoldedEndsWith(name, ".bmp", tables)) continue;
     if (script) scripts.push_back(i);
-    firstSlots.Add(folded, i, directory, tables);
+    firstSlots.Add(i);
   }
 
   LibraryLayout layout;
+  std::string folded;
   std::vector<bool> claimed(static_cast<size_t>(directory.Count()), false);
   const auto slotOf = [&](const std::string& entryName) {
-    int32_t slot = -1;
-    if (IsPlainName(entryName)) {
-      Fold(entryName, tables, folded);
-      slot = firstSlots.Find(folded, directory, tables);
-    } else {
-      slot = FindBySearch(archiver, entryName);
-    }
+    const int32_t slot = IsPlainName(entryName) ? firstSlots.SlotOf(entryName) : FindBySearch(archiver, entryName);
     if (slot >= 0) claimed[static_cast<size_t>(slot)] = true;
     return slot;
   };
