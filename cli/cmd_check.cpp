@@ -253,8 +253,9 @@ class ParallelCheck {
     std::vector<std::string> problems = std::move(slot.problems);
     slot = Slot{};
     ++delivered_;
-    // Waking the threads for every module would cost more than checking it.
-    const bool wake = workersWaiting_ > 0 && delivered_ % kBatch == 0;
+    // Waking the threads for every module would cost more than checking it: they wait for half
+    // the window to be free.
+    const bool wake = workersWaiting_ > 0 && next_ - delivered_ <= slots_.size() / 2;
     lock.unlock();
     if (wake) changed_.notify_all();
     return problems;
