@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan fuzz package clean
+.PHONY: all deps configure build run test test-kernel bench asan fuzz package clean
 
 all: build
 
@@ -22,6 +22,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The kernel test alone (label kernel, part of `make test` too): lcdtool on Debian's parport_pc and
+# ppdev drivers in a QEMU machine. Its kernel and busybox are downloaded once into $(BUILD).
+test-kernel: build
+	cd $(BUILD) && ctest --output-on-failure -L kernel
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DLCDTEST_BUILD_APP=ON

@@ -58,7 +58,6 @@ void VirtualDisplaySession::NewModel() {
   // The module on the bench has been powered for a while when a button is pressed, and either
   // script may come first; the power-up waits of a library's Data.ini are lcdtool check's to judge.
   options.fromPowerUp = false;
-  options.language = display::WarningLanguage::kRussian;
   model_ = std::make_unique<display::VirtualDisplay>(options);
 }
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/warning_text_ru.h"
+#include "display/geometry.h"
 #include "display/glass_image.h"
 #include "library/codepage.h"
 
@@ -26,9 +28,6 @@ namespace {
 // 270 kHz, which makes it 380 ms.
 constexpr int kBlinkPhaseMs = 380;
 
-// Sizes offered in the size box; any other COLSxROWS can be typed.
-const char* const kSizes[] = {"8x1", "8x2", "16x1", "16x2", "16x4", "20x1", "20x2", "20x4", "24x2", "40x1", "40x2", "40x4"};
-
 struct RomChoice {
   display::RomId id;
   const char* caption;
@@ -38,10 +37,6 @@ const RomChoice kRoms[] = {
     {display::RomId::kA02, "A02 (европейская)"},
     {display::RomId::kCyrillic, "Кириллица"},
 };
-
-QString GeometryText(display::Geometry geometry) {
-  return QStringLiteral("%1x%2").arg(geometry.columns).arg(geometry.rows);
-}
 
 QImage ToImage(const display::GlassImage& glass) {
   QImage image(glass.width, glass.height, QImage::Format_RGB32);
@@ -55,7 +50,7 @@ QImage ToImage(const display::GlassImage& glass) {
 
 QString WarningText(const display::Warning& warning) {
   QString text = warning.line > 0 ? QString::fromUtf8("Строка %1: ").arg(warning.line) : QString();
-  text += QString::fromStdString(warning.message);
+  text += QString::fromStdString(RussianWarningSentence(warning));
   if (warning.strictOnly) text += QString::fromUtf8(" (только при самом медленном генераторе)");
   return text;
 }
@@ -120,7 +115,8 @@ void VirtualDisplayWindow::BuildControls() {
   SizeBox->setObjectName(QStringLiteral("SizeBox"));
   SizeBox->setEditable(true);
   SizeBox->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* size : kSizes) SizeBox->addItem(QString::fromLatin1(size));
+  // Sizes offered in the size box; any other COLSxROWS[/MAP] can be typed.
+  for (const std::string& size : display::StandardSizeTexts()) SizeBox->addItem(QString::fromStdString(size));
   sizeLabel->setBuddy(SizeBox);
   auto* romLabel = new QLabel(QString::fromUtf8("&Знакогенератор:"), this);
   RomBox = new QComboBox(this);
@@ -171,7 +167,7 @@ void VirtualDisplayWindow::BuildControls() {
 
 void VirtualDisplayWindow::Refresh() {
   Notice->setVisible(session_.HasRun() && !session_.PortUsed());
-  SizeBox->setEditText(GeometryText(session_.Geometry()));
+  SizeBox->setEditText(QString::fromStdString(display::GeometryText(session_.Geometry())));
   for (int i = 0; i < static_cast<int>(std::size(kRoms)); ++i) {
     if (kRoms[i].id == session_.Rom()) RomBox->setCurrentIndex(i);
   }
@@ -207,7 +203,7 @@ void VirtualDisplayWindow::ShowLine() {
   }
   frame_ = session_.ShownFrame();
   blinkPhaseOn_ = true;
-  if (frame_.displayOn && frame_.blinkOn) {
+  if (frame_.Blinks()) {
     blinkTimer_->start();
   } else {
     blinkTimer_->stop();

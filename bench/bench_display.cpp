@@ -11,14 +11,13 @@
 // one of the three shapes.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <span>
 #include <string>
 
+#include "bench/support/thread_seconds.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
 #include "lcdtest/recording_port.h"
@@ -102,13 +101,7 @@ void BM_Model(benchmark::State& state) {
   state.counters["nominal"] = nominal;
 }
 
-// This thread's processor time in seconds: the machine may be shared, and time spent waiting for
-// a processor belongs to neither side.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench_support::ThreadSeconds;
 
 void BM_ModelWithinTwiceRecording(benchmark::State& state) {
   const std::string script = MakeScript(static_cast<int32_t>(state.range(0)));

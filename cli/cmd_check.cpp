@@ -15,7 +15,9 @@
 
 #include "archive/archive_reader.h"
 #include "cli/commands.h"
+#include "cli/robust_check.h"
 #include "cli/terminal.h"
+#include "cli/warning_text.h"
 #include "display/geometry.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
@@ -29,7 +31,7 @@ namespace cli {
 namespace {
 
 constexpr const char* kCheckUsage =
-    "usage: lcdtool check [--jobs N] [--] [ARCHIVE]\n"
+    "usage: lcdtool check [--jobs N] [--robust] [--] [ARCHIVE]\n"
     "\n"
     "Checks every module of a module library (ARCHIVE, default data.zip in the current directory)\n"
     "the way the window would use it: the picture loads and has a sound BMP header; Data.ini and\n"
@@ -39,10 +41,14 @@ constexpr const char* kCheckUsage =
     "more than 50000 port writes (no module test needs that many) is stopped and reported. A\n"
     "module folder with scripts but no picture (the window does not list it) and a library\n"
     "without modules are problems too.\n"
+    "With --robust, Data.ini is also played from other states the controller can be in (8-bit\n"
+    "mode, 4-bit mode, 4-bit mode between two nibbles, still in its power-up reset) and after\n"
+    "Cls.ini, and must leave the glass it leaves after a cold start.\n"
     "Prints one line per problem, 'CATEGORY\\MODULE: problem', in the order of the window's list,\n"
     "then a summary line. On a terminal, standard error shows the progress.\n"
     "\n"
     "  --jobs N  check N modules at a time (default: one per processor)\n"
+    "  --robust  also play Data.ini from the other start states\n"
     "\n"
     "Exit status: 0 no problem found, 3 problems found, 1 the library cannot be read, 2 a usage error.\n";
 
@@ -145,7 +151,7 @@ bool ShowsText(const display::DisplayFrame& frame) {
 // The checks of one module, read through the files reader of the thread that runs it.
 class ModuleChecker {
  public:
-  explicit ModuleChecker(library::ModuleFileReader& files) : files_(files) {}
+  ModuleChecker(library::ModuleFileReader& files, bool robust) : files_(files), robust_(robust) {}
 
   // Problems of one module, in UTF-8: the model's warnings are UTF-8 already, the archive's and
   // the script player's messages are converted from Windows-1251 here. Pictures and scripts are
@@ -168,6 +174,7 @@ class ModuleChecker {
     if (Play(module, library::ScriptKind::ClearScript, glass, port, writer) && ShowsText(glass.Frame())) {
       problems_.push_back("Cls.ini leaves text on the display after Data.ini");
     }
+    if (robust_) CheckRobust(module, options.geometry);
     return problems_;
   }
 
@@ -209,13 +216,24 @@ class ModuleChecker {
       if (warning.strictOnly) continue;
       // Line 0: the count of warnings past the cap, which belongs to no line (as show prints it).
       const std::string where = warning.line > 0 ? "line " + std::to_string(warning.line) + ": " : "";
-      problems_.push_back(name + ": " + where + warning.message);
+      problems_.push_back(name + ": " + where + WarningSentence(warning));
     }
     return played;
   }
 
+  void CheckRobust(const library::ModuleEntries& module, const display::Geometry& geometry) {
+    try {
+      const std::vector<uint8_t> data = files_.Script(module, library::ScriptKind::OnScript);
+      const std::vector<uint8_t> clear = files_.Script(module, library::ScriptKind::ClearScript);
+      for (std::string& problem : RobustProblems(data, clear, geometry)) problems_.push_back(std::move(problem));
+    } catch (const std::exception&) {
+      // a script that does not load is reported already
+    }
+  }
+
   library::ModuleFileReader& files_;
   std::vector<std::string> problems_;
+  bool robust_ = false;
 };
 
 // Runs the checks of modules on jobs threads and hands their problems back in the modules' order.
@@ -223,8 +241,8 @@ class ModuleChecker {
 class ParallelCheck {
  public:
   ParallelCheck(const std::string& archiveName, const archive::ArchiveDirectory& directory,
-                const std::vector<library::ModuleEntries>& modules, unsigned jobs)
-      : modules_(modules), slots_(std::max<size_t>(jobs, 1) * kSlotsPerThread) {
+                const std::vector<library::ModuleEntries>& modules, unsigned jobs, bool robust)
+      : modules_(modules), slots_(std::max<size_t>(jobs, 1) * kSlotsPerThread), robust_(robust) {
     // Each thread reads through its own handle; opened here, so that a failure ends the command.
     for (unsigned i = 0; i < std::max(jobs, 1u); ++i) {
       readers_.push_back(std::make_unique<library::ModuleFileReader>(archiveName, directory));
@@ -274,7 +292,7 @@ class ParallelCheck {
   };
 
   void Work(library::ModuleFileReader& reader) {
-    ModuleChecker checker(reader);
+    ModuleChecker checker(reader, robust_);
     std::vector<std::vector<std::string>> results;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -306,6 +324,7 @@ class ParallelCheck {
 
   const std::vector<library::ModuleEntries>& modules_;
   std::vector<Slot> slots_;
+  bool robust_;
   std::vector<std::unique_ptr<library::ModuleFileReader>> readers_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -358,6 +377,7 @@ class Progress {
 struct CheckArgs {
   std::string archive = library::kArchiveName;
   unsigned jobs = std::max(std::thread::hardware_concurrency(), 1u);
+  bool robust = false;
 };
 
 constexpr unsigned kMostJobs = 256;
@@ -381,6 +401,8 @@ std::optional<int> ParseCheckArgs(const Args& args, CheckArgs& out) {
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kCheckUsage, stdout);
       return 0;
+    } else if (arg == "--robust") {
+      out.robust = true;
     } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
       const bool joined = arg != "--jobs";
       if (!joined && i + 1 == args.size()) return UsageError("check", "--jobs needs a number of threads");
@@ -419,7 +441,8 @@ int RunCheck(const Args& args) {
   {
     Progress progress(layout.Modules.size());
     ParallelCheck check(options.archive, *archiver.Directory(), layout.Modules,
-                        static_cast<unsigned>(std::min<size_t>(options.jobs, std::max<size_t>(layout.Modules.size(), 1))));
+                        static_cast<unsigned>(std::min<size_t>(options.jobs, std::max<size_t>(layout.Modules.size(), 1))),
+                        options.robust);
     for (size_t i = 0; i < layout.Modules.size(); ++i) {
       const std::vector<std::string> problems = check.Next();
       if (!problems.empty()) progress.Clear();

@@ -20,6 +20,7 @@ int RunExtract(const Args& args);    // cmd_archive.cpp
 int RunCatalogue(const Args& args);  // cmd_catalogue.cpp
 int RunShow(const Args& args);       // cmd_show.cpp
 int RunCheck(const Args& args);      // cmd_check.cpp
+int RunDiagnose(const Args& args);   // cmd_diagnose.cpp
 
 // The script of module "CATEGORY\MODULE" (UTF-8) from ./data.zip: Cls.ini when clear, else Data.ini.
 std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp

@@ -25,7 +25,10 @@ constexpr const char* kUsage =
     "  catalogue [ARCHIVE]                  print the module catalogue (default ./data.zip)\n"
     "  show [OPTIONS] FILE|-  |  show [OPTIONS] --module CAT\\MOD [--clear]\n"
     "                                       play a script into a virtual display, print the glass\n"
-    "  check [--jobs N] [ARCHIVE]           check every module of a library (default ./data.zip)\n"
+    "  check [--jobs N] [--robust] [ARCHIVE]\n"
+    "                                       check every module of a library (default ./data.zip)\n"
+    "  diagnose [OPTIONS] FILE|-  |  diagnose [OPTIONS] --module CAT\\MOD [--clear]\n"
+    "                                       what the glass shows under each wiring, start or contrast fault\n"
     "\n"
     "Run 'lcdtool COMMAND --help' for a command's options.\n";
 
@@ -37,7 +40,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"trace", cli::RunTrace},     {"play", cli::RunPlay},       {"port", cli::RunPort},
     {"list", cli::RunList},       {"extract", cli::RunExtract}, {"catalogue", cli::RunCatalogue},
-    {"show", cli::RunShow},       {"check", cli::RunCheck},
+    {"show", cli::RunShow},       {"check", cli::RunCheck},     {"diagnose", cli::RunDiagnose},
 };
 
 }  // namespace

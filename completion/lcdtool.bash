@@ -63,7 +63,7 @@ _lcdtool() {
     tool=${tool/#\~/$HOME}
     COMPREPLY=()
 
-    local commands="trace play port show check catalogue list extract"
+    local commands="trace play port show diagnose check catalogue list extract"
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -102,6 +102,11 @@ _lcdtool() {
             _lcdtool_files png
             return
             ;;
+        --fault)
+            # The names as the tool lists them, E2's included.
+            COMPREPLY=($(compgen -W "$("$tool" diagnose --wiring E=C0,RW=C1,RS=C2,E2=C3 --list 2>/dev/null | cut -d: -f1)" -- "$cur"))
+            return
+            ;;
         --base | --size | --bus-ns | --jobs)
             return
             ;;
@@ -113,7 +118,8 @@ _lcdtool() {
         play) options="--module --clear --port --proc --dev --help" ;;
         port) options="--port --proc --dev --help" ;;
         show) options="--size --rom --wiring --bus-ns --png --strict --module --clear --help" ;;
-        check) options="--jobs --help" ;;
+        diagnose) options="--size --rom --wiring --fault --list --module --clear --help" ;;
+        check) options="--jobs --robust --help" ;;
         catalogue | list | extract) options="--help" ;;
         *) return ;;
     esac
@@ -122,7 +128,7 @@ _lcdtool() {
         return
     fi
     case $command in
-        trace | play | show) _lcdtool_files ;;
+        trace | play | show | diagnose) _lcdtool_files ;;
         check) _lcdtool_files zip ;;  # after --jobs N too
         catalogue | list | extract)
             # The archive comes first; what follows it is a mask or a name inside it.

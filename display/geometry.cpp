@@ -37,7 +37,16 @@ std::optional<Geometry> Checked(int columns, int rows) {
   return Geometry{columns, rows};
 }
 
+// Halves per line: one row whose halves fit a display line of 40 characters each.
+bool HalvesFit(int columns, int rows) { return rows == 1 && columns % 2 == 0 && columns / 2 <= 40; }
+
 }  // namespace
+
+AddressMap ResolvedMap(const Geometry& geometry) {
+  if (geometry.map != AddressMap::kStandard) return geometry.map;
+  const bool builtAs8x2 = geometry.rows == 1 && (geometry.columns == 16 || geometry.columns == 24 || geometry.columns == 40);
+  return builtAs8x2 ? AddressMap::kHalvesPerLine : AddressMap::kRowPerLine;
+}
 
 std::optional<Geometry> ParseGeometry(std::string_view text) {
   size_t pos = 0;
@@ -46,8 +55,48 @@ std::optional<Geometry> ParseGeometry(std::string_view text) {
   if (columns < 0 || sign == 0) return std::nullopt;
   pos += sign;
   const int rows = ReadNumber(text, pos);
-  if (rows < 0 || pos != text.size()) return std::nullopt;
-  return Checked(columns, rows);
+  if (rows < 0) return std::nullopt;
+  std::optional<Geometry> geometry = Checked(columns, rows);
+  if (!geometry || pos == text.size()) return geometry;
+  if (text.size() != pos + 2 || text[pos] != '/') return std::nullopt;
+  if (text[pos + 1] == '1') {
+    geometry->map = AddressMap::kRowPerLine;
+  } else if (text[pos + 1] == '2' && HalvesFit(columns, rows)) {
+    geometry->map = AddressMap::kHalvesPerLine;
+  } else {
+    return std::nullopt;
+  }
+  if (ResolvedMap({columns, rows}) == geometry->map) geometry->map = AddressMap::kStandard;
+  return geometry;
+}
+
+std::string GeometryText(const Geometry& geometry) {
+  std::string text = std::to_string(geometry.columns) + "x" + std::to_string(geometry.rows);
+  if (geometry.map != AddressMap::kStandard && ResolvedMap({geometry.columns, geometry.rows}) != geometry.map) {
+    text += geometry.map == AddressMap::kRowPerLine ? "/1" : "/2";
+  }
+  return text;
+}
+
+const std::vector<std::string>& StandardSizeTexts() {
+  static const std::vector<std::string> texts = {"8x1",  "8x2",    "16x1", "16x1/1", "16x2", "16x4",
+                                                 "20x1", "20x2",   "20x4", "24x1",   "24x1/1", "24x2",
+                                                 "40x1", "40x1/1", "40x2", "40x4"};
+  return texts;
+}
+
+std::vector<RowStretch> RowLayout(const Geometry& geometry, int row, bool secondWired) {
+  if (ResolvedMap(geometry) == AddressMap::kHalvesPerLine && HalvesFit(geometry.columns, geometry.rows)) {
+    const int half = geometry.columns / 2;
+    return {{0, half, 0, 0, 0}, {half, half, 0, 1, 0}};
+  }
+  // Rows 1-2 are the first controller's two lines; rows 3-4 continue them (a 20x4 glass is a
+  // folded 40-character, 2-line display) or are a second controller's lines.
+  const bool twoControllers = geometry.rows > 2 && (secondWired || geometry.columns > 20);
+  const int firstRows = twoControllers ? 2 : geometry.rows;
+  const int controller = row >= firstRows ? 1 : 0;
+  const int controllerRow = controller ? row - firstRows : row;
+  return {{0, geometry.columns, controller, controllerRow % 2, (controllerRow / 2) * geometry.columns}};
 }
 
 Geometry GeometryFromName(std::string_view moduleName) {

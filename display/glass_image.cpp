@@ -15,13 +15,12 @@ std::optional<GlyphPattern> CellPattern(const DisplayFrame& frame, const CharRom
   if (code >= 0x10) return rom.Pattern(code, frame.fiveByTen);
   GlyphPattern pattern;
   pattern.height = frame.fiveByTen ? 11 : 8;
-  // 5x8: eight characters of 8 bytes; 5x10: four characters of 16 bytes, 11 of them shown.
-  // Codes 8-15 (5x8) and 4-15 (5x10) mirror the first ones, since the controller ignores the
-  // higher code bits. Rows of a second controller (from the third row on) use its own CGRAM.
+  // 5x8: eight characters of 8 bytes, code bits 2-0 pick one; 5x10: four characters of 16 bytes,
+  // 11 of them shown, code bits 2-1 pick one (00 and 01 share a pattern, as do 02 and 03...).
+  // Code bit 3 is ignored. Rows of a second controller use its own CGRAM.
   const size_t stride = frame.fiveByTen ? 16 : 8;
-  const size_t index = frame.fiveByTen ? (code & 3u) : (code & 7u);
-  size_t start = index * stride;
-  if (frame.cgram.size() >= 128 && row >= 2) start += 64;
+  const size_t index = frame.fiveByTen ? ((code >> 1) & 3u) : (code & 7u);
+  const size_t start = index * stride + 64 * static_cast<size_t>(frame.ControllerIndexOf(row));
   for (int i = 0; i < pattern.height; ++i) {
     const size_t at = start + static_cast<size_t>(i);
     pattern.rows[static_cast<size_t>(i)] = at < frame.cgram.size() ? static_cast<uint8_t>(frame.cgram[at] & 0x1F) : 0;
@@ -66,13 +65,15 @@ GlassImage RenderGlass(const DisplayFrame& frame, const CharRom& rom, const Glas
     for (int column = 0; column < columns; ++column) {
       GlyphPattern pattern;
       pattern.height = cellHeight;  // display off: every dot unlit
-      if (frame.displayOn) {
+      // Each controller switches its own rows and shows its own cursor.
+      const DisplayFrame::Controller controller = frame.ControllerOf(row);
+      if (controller.displayOn) {
         const std::optional<GlyphPattern> found = CellPattern(frame, rom, row, column);
         pattern = found ? *found : HatchedPattern(cellHeight);
-        const bool cursorHere = row == frame.cursorRow && column == frame.cursorColumn;
-        if (cursorHere && frame.blinkOn && blinkPhaseOn) {
+        const bool cursorHere = row == controller.cursorRow && column == controller.cursorColumn;
+        if (cursorHere && controller.blinkOn && blinkPhaseOn) {
           pattern.rows.fill(0x1F);
-        } else if (cursorHere && frame.cursorOn) {
+        } else if (cursorHere && controller.cursorOn) {
           pattern.rows[static_cast<size_t>(cellHeight - 1)] = 0x1F;
         }
       }

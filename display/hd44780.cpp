@@ -22,11 +22,13 @@ int Hd44780::DdramIndex(uint8_t address) const {
 bool Hd44780::AddressExists(uint8_t address) const { return DdramIndex(address) >= 0; }
 
 int Hd44780::VisibleAddress(int line, int position) const {
+  // A line has 40 characters in 2-line mode, 80 in 1-line mode, and nothing past them.
+  if (position < 0) return -1;
   if (twoLines_) {
-    if (line < 0 || line > 1) return -1;
+    if (line < 0 || line > 1 || position >= 40) return -1;
     return (line ? 0x40 : 0x00) + (shift_ + position) % 40;
   }
-  if (line != 0) return -1;
+  if (line != 0 || position >= 80) return -1;
   return (shift_ + position) % 80;
 }
 

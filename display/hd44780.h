@@ -38,7 +38,8 @@ class Hd44780 {
   // and 0x40-0x67).
   [[nodiscard]] bool AddressExists(uint8_t address) const;
   // The DDRAM address shown at position `position` (0: the left edge) of display line `line` (0
-  // or 1) with the display shift applied, or -1 where the mode drives no line.
+  // or 1) with the display shift applied, or -1 where the mode drives nothing (the second line in
+  // 1-line mode, a position past the line's 40 characters in 2-line mode or 80 in 1-line mode).
   [[nodiscard]] int VisibleAddress(int line, int position) const;
 
   [[nodiscard]] bool TwoLines() const { return twoLines_; }

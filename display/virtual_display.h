@@ -11,12 +11,10 @@
 #include "display/display_frame.h"
 #include "display/geometry.h"
 #include "display/lpt_wiring.h"
+#include "display/warning.h"
 #include "lcdtest/port_io.h"
 
 namespace display {
-
-// The language of the warnings' text: lcdtool prints English, the window shows Russian.
-enum class WarningLanguage { kEnglish, kRussian };
 
 struct ModelOptions {
   Geometry geometry;
@@ -27,14 +25,6 @@ struct ModelOptions {
   // the first write must wait 15 ms. False: a controller that has been powered for long (a script
   // such as Cls.ini played on its own), still in the state the internal reset left.
   bool fromPowerUp = true;
-  WarningLanguage language = WarningLanguage::kEnglish;
-};
-
-// One finding of the timing and bus checks, tied to the script line that caused it.
-struct Warning {
-  int line = 0;          // 1-based script line; 0 when outside any line
-  std::string message;   // UTF-8, in the chosen language: what happened, what the data sheet needs, by how much
-  bool strictOnly = false;  // raised only at the slowest oscillator the data sheet allows
 };
 
 class VirtualDisplay : public lcdtest::PortIo {
@@ -57,18 +47,21 @@ class VirtualDisplay : public lcdtest::PortIo {
   void BeginRun();
 
   [[nodiscard]] DisplayFrame Frame() const;
-  // Warnings of the current run, in order.
+  // Warnings of the current run, in order (as data: the front-ends word them).
   [[nodiscard]] const std::vector<Warning>& Warnings() const;
 
   // History of the current run: the highest script line that made a bus cycle or a pause, and the
   // glass as it was after a line (0: as the run found it). The history keeps one 8-byte entry
   // per falling edge of E and nothing for pauses or other reads, so it grows with the script's
   // strobed writes and never with pause counts; the warnings of a run are capped (the first 200
-  // and a count of the rest).
+  // of each level and a count of the rest, see WarningLog).
   [[nodiscard]] int LastLine() const;
   [[nodiscard]] DisplayFrame FrameAfterLine(int line) const;
 
   [[nodiscard]] const ModelOptions& Options() const;
+
+  // Per visible cell, 1 where a controller's line mode scans it (see ScannedCells).
+  [[nodiscard]] std::vector<uint8_t> ScannedCells() const;
 
  private:
   struct State;

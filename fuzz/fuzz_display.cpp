@@ -2,14 +2,18 @@
 // the default or read from the input; the glass rebuilt from the history must match the live one.
 //
 // Input: byte 0 chooses the options (bits 0-1 bus time, bit 2 power-up, bits 3-5 size, bit 6 a
-// wiring text up to the first zero byte); the rest is the script.
+// wiring text up to the first zero byte, bit 7 a fault: the next byte picks one of AllFaults);
+// the rest is the script. Under a fault the script plays once more through the fault layer, and
+// that glass must have the module's size and look the same when played again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "display/faults.h"
 #include "display/lpt_wiring.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
@@ -40,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.fromPowerUp = (flags & 4) != 0;
   options.geometry = kSizes[(flags >> 3) & 7];
   std::span<const uint8_t> script(data + 1, size - 1);
+  int faultPick = -1;
+  if (flags & 0x80) {
+    if (script.empty()) return 0;
+    faultPick = script[0];
+    script = script.subspan(1);
+  }
   if (flags & 0x40) {
     const std::string_view rest(reinterpret_cast<const char*>(script.data()), script.size());
     const size_t cut = rest.find('\0');
@@ -65,5 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (model.FrameAfterLine(0) != live) std::abort();
   PlayInto(model, script);
   if (model.FrameAfterLine(model.LastLine()) != model.Frame()) std::abort();
+
+  if (faultPick >= 0) {
+    const std::vector<display::Fault> faults = display::AllFaults(options.wiring);
+    const display::Fault fault = faults[static_cast<size_t>(faultPick) % faults.size()];
+    const std::span<const uint8_t> scripts[] = {script};
+    const display::FaultGlass glass = display::PlayWithFault(scripts, options, fault);
+    const display::DisplayFrame visible = display::VisibleFrame(glass);
+    if (visible.codes.size() != live.codes.size()) std::abort();
+    if (!glass.darkCells.empty() && glass.darkCells.size() != live.codes.size()) std::abort();
+    if (display::SameLook(display::PlayWithFault(scripts, options, fault)) != display::SameLook(glass)) std::abort();
+    if (display::ParseFaultName(display::FaultName(fault)) != fault) std::abort();
+  }
   return 0;
 }

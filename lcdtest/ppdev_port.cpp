@@ -144,10 +144,15 @@ void PpdevPort::Release() {
   claimed_ = false;
 }
 
+// Never a moment with the data lines driven while the display may be driving them too (E high, R/W
+// at read): lines turned into inputs let go before the other bits change, lines turned back into
+// outputs drive only once the other bits have changed.
 void PpdevPort::WriteControl(uint8_t value) {
   control_ = value;
-  SetDataInput((value & kControlDataInput) != 0);
+  const bool input = (value & kControlDataInput) != 0;
+  if (input) SetDataInput(true);
   Write(PPWCONTROL, value & kControlLines);
+  if (!input) SetDataInput(false);
 }
 
 void PpdevPort::SetDataInput(bool input) {

@@ -3,8 +3,9 @@
 //
 //   access                     ioctl
 //   write base (data)          PPWDATA
-//   write base + 2 (control)   PPDATADIR when bit 5 (data lines as inputs) changes, then
-//                              PPWCONTROL with bits 0-3 (the kernel writes only those four)
+//   write base + 2 (control)   PPWCONTROL with bits 0-3 (the kernel writes only those four), and
+//                              PPDATADIR when bit 5 (data lines as inputs) changes: before
+//                              PPWCONTROL when it is set, after it when it is cleared
 //   read base (data)           PPRDATA
 //   read base + 1 (status)     PPRSTATUS
 //   read base + 2 (control)    PPRCONTROL   (bits 0-3, as the kernel keeps them)
@@ -57,9 +58,10 @@ class PpdevPort : public PortIo {
   // PPCLAIM, given up after the claim timeout (a timer signal aborts the kernel's wait). The kernel
   // keeps a given-up claim queued and would hand the port to it later, locking everyone else out,
   // so the device is closed then and opened again (through reopen) by the next Claim.
-  // The first claim on an open device makes the kernel write its own start values (control 0x0C:
-  // with the README's wiring E high, R/W read, RS high, the display driving the data lines); the
-  // port writes kIdleControl, or the control value last written, right after it.
+  // The first claim on an open device makes the kernel write its own start values (control 0x0C,
+  // with bit 4 for the interrupt: with the README's wiring E high, R/W read, RS high, the display
+  // driving the data lines); the port writes kIdleControl, or the control value last written, right
+  // after it.
   bool Claim() override;
   void Release() override;
   std::string_view Name() const override { return "ppdev"; }

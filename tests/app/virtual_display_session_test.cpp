@@ -1,5 +1,6 @@
 // The virtual display's state without a window: script lines, step-through, sizes and runs.
 #include "app/virtual_display_session.h"
+#include "app/warning_text_ru.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(VirtualDisplaySession, ARunEndsAtItsLastLineAndEachLineShowsTheGlassAfterIt
   EXPECT_EQ(session.CurrentLine(), 24);
   EXPECT_EQ(session.LineText(23), "TAB");
   EXPECT_EQ(session.LineText(25), "");
-  for (const display::Warning& warning : session.Warnings()) EXPECT_TRUE(warning.strictOnly) << warning.message;
+  for (const display::Warning& warning : session.Warnings()) EXPECT_TRUE(warning.strictOnly) << app::RussianWarningSentence(warning);
 
   const struct {
     int line;

@@ -1,6 +1,7 @@
 // The virtual display beside the main window: the script buttons with and without a port, the
 // step-through slider, the warnings and the size box, over the sample library or a crafted one.
 #include "app/virtual_display_window.h"
+#include "app/warning_text_ru.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(VirtualDisplayWindowTest, WithoutAPortTheScriptButtonsPlayIntoTheVirtualD
     EXPECT_TRUE(virtualDisplay.Notice->isVisible());
     EXPECT_EQ(virtualDisplay.Notice->text(), VirtualDisplayWindow::kPortNotUsed);
     for (const display::Warning& warning : virtualDisplay.Session().Warnings()) {
-      EXPECT_TRUE(warning.strictOnly) << warning.message;
+      EXPECT_TRUE(warning.strictOnly) << app::RussianWarningSentence(warning);
     }
   }
 
@@ -250,7 +251,7 @@ TEST_F(VirtualDisplayWindowTest, ActivatingAWarningMovesTheSliderToItsLine) {
     SCOPED_TRACE(i);
     virtualDisplay.LineSlider->setValue(0);
     QListWidgetItem* item = virtualDisplay.WarningList->item(i);
-    EXPECT_TRUE(item->text().contains(QString::fromStdString(warnings[i].message)));
+    EXPECT_TRUE(item->text().contains(QString::fromStdString(app::RussianWarningSentence(warnings[i]))));
     // Activated from the keyboard: Return on the current item.
     virtualDisplay.WarningList->setCurrentItem(item);
     QTest::keyClick(virtualDisplay.WarningList, Qt::Key_Return);

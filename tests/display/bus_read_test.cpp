@@ -63,7 +63,7 @@ TEST(BusRead, AReadWhileThePortDrivesTheLinesIsContentionAndNotARead) {
   // A data read: the port reads its own byte back, and the address counter does not move.
   EXPECT_EQ(Read(d, kReadData & ~0x20), 0x5A);
   ASSERT_EQ(d.Warnings().size(), 1u);
-  EXPECT_THAT(d.Warnings()[0].message, ::testing::StartsWith("bus contention"));
+  EXPECT_THAT(cli::WarningSentence(d.Warnings()[0]), ::testing::StartsWith("bus contention"));
   d.DelayReads(0x220, 45);
   EXPECT_EQ(Read(d, kReadStatus), 0x00);
 }

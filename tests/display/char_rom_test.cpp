@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -130,17 +131,32 @@ INSTANTIATE_TEST_SUITE_P(
         DotsCase{"A00DescenderGInASmallCellShowsItsTopEightRows", RomId::kA00, 0xE7, false,
                  {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01}},
         DotsCase{"CyrillicCapitalBe", RomId::kCyrillic, 0xA0, false, {0x1F, 0x10, 0x10, 0x1E, 0x11, 0x11, 0x1E, 0x00}},
-        DotsCase{"CyrillicSmallZhe", RomId::kCyrillic, 0xB6, false, {0x00, 0x00, 0x15, 0x15, 0x0E, 0x15, 0x15, 0x00}}),
+        DotsCase{"CyrillicSmallZhe", RomId::kCyrillic, 0xB6, false, {0x00, 0x00, 0x15, 0x15, 0x0E, 0x15, 0x15, 0x00}},
+        DotsCase{"A02InvertedExclamationMark", RomId::kA02, 0xA1, false, {0x04, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00}},
+        DotsCase{"A02CyrillicCapitalYu", RomId::kA02, 0xAC, false, {0x12, 0x15, 0x15, 0x1D, 0x15, 0x15, 0x12, 0x00}},
+        DotsCase{"A02DegreeSign", RomId::kA02, 0xB0, false, {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00, 0x00}},
+        DotsCase{"A02InvertedQuestionMark", RomId::kA02, 0xBF, false, {0x04, 0x00, 0x04, 0x08, 0x10, 0x11, 0x0E, 0x00}}),
     [](const testing::TestParamInfo<DotsCase>& info) { return info.param.name; });
 
-TEST(CharRomTest, CodesTheTableLeavesEmptyAreNeitherDrawnNorNamed) {
-  // A00 has nothing in columns 1, 8 and 9; the glass hatches them and text output marks them.
-  const CharRom& rom = CharRom::Get(RomId::kA00);
-  for (uint8_t code : {0x10, 0x1F, 0x80, 0x9F}) {
-    EXPECT_FALSE(rom.Pattern(code, false).has_value()) << int{code};
-    EXPECT_FALSE(rom.ToUnicode(code).has_value()) << int{code};
+TEST(CharRomTest, CodesTheTableLeavesEmptyShowAnEmptyCellAndAreNotNamed) {
+  // A00 has nothing in columns 1, 8 and 9 and at A0, nor has the Cyrillic ROM in columns 1, 8
+  // and 9; A02 leaves A0 blank. The glass shows an empty cell, text output marks the code.
+  struct Case {
+    RomId rom;
+    uint8_t code;
+  };
+  for (const Case& c : {Case{RomId::kA00, 0x10}, Case{RomId::kA00, 0x1F}, Case{RomId::kA00, 0x80},
+                        Case{RomId::kA00, 0x9F}, Case{RomId::kA00, 0xA0}, Case{RomId::kCyrillic, 0x10},
+                        Case{RomId::kCyrillic, 0x9F}, Case{RomId::kA02, 0xA0}}) {
+    const CharRom& rom = CharRom::Get(c.rom);
+    for (const bool fiveByTen : {false, true}) {
+      const std::optional<GlyphPattern> pattern = rom.Pattern(c.code, fiveByTen);
+      ASSERT_TRUE(pattern.has_value()) << rom.Name() << " code " << int{c.code};
+      EXPECT_EQ(pattern->rows, (std::array<uint8_t, 11>{})) << rom.Name() << " code " << int{c.code};
+    }
+    EXPECT_FALSE(rom.ToUnicode(c.code).has_value()) << rom.Name() << " code " << int{c.code};
   }
-  EXPECT_EQ(rom.ToUnicode(0xB1), U'\uFF71');  // halfwidth katakana A
+  EXPECT_EQ(CharRom::Get(RomId::kA00).ToUnicode(0xB1), U'\uFF71');  // halfwidth katakana A
 }
 
 TEST(CharRomTest, RomNamesParseWhateverTheirCase) {

@@ -44,7 +44,7 @@ std::vector<Warning> WarningsOf(const CheckCase& c, const std::string& script, i
 
 std::vector<std::string> Messages(const std::vector<Warning>& warnings) {
   std::vector<std::string> out;
-  for (const Warning& w : warnings) out.push_back(w.message);
+  for (const Warning& w : warnings) out.push_back(cli::WarningSentence(w));
   return out;
 }
 
@@ -54,10 +54,10 @@ TEST_P(TimingCheck, BrokenScriptIsReportedAtItsLineAndKeptOneIsNot) {
   const CheckCase& c = GetParam();
   const std::vector<Warning> broken = WarningsOf(c, c.broken, c.busTimeNs);
   const auto found = std::find_if(broken.begin(), broken.end(),
-                                  [&](const Warning& w) { return w.message.find(c.finding) != std::string::npos; });
+                                  [&](const Warning& w) { return cli::WarningSentence(w).find(c.finding) != std::string::npos; });
   ASSERT_NE(found, broken.end()) << ::testing::PrintToString(Messages(broken));
-  EXPECT_EQ(found->line, c.line) << found->message;
-  EXPECT_EQ(found->strictOnly, c.strictOnly) << found->message;
+  EXPECT_EQ(found->line, c.line) << cli::WarningSentence(*found);
+  EXPECT_EQ(found->strictOnly, c.strictOnly) << cli::WarningSentence(*found);
   EXPECT_THAT(Messages(WarningsOf(c, c.kept, c.keptBusTimeNs)), Not(Contains(HasSubstr(c.finding))));
 }
 
@@ -123,9 +123,50 @@ TEST(TimingChecks, AFloodOfFaultsKeepsTheFirstAndCountsTheRest) {
   Play(display, Fast("c0\nC01\nd0\nT" + std::string(400, 'A') + "\n"));
   const std::vector<Warning>& warnings = display.Warnings();
   ASSERT_EQ(warnings.size(), 201u);
-  EXPECT_THAT(warnings[199].message, HasSubstr("still running"));
-  EXPECT_EQ(warnings.back().message, "200 more warnings not shown (only the first 200 are kept)");
+  EXPECT_THAT(cli::WarningSentence(warnings[199]), HasSubstr("still running"));
+  EXPECT_EQ(cli::WarningSentence(warnings.back()), "200 more warnings not shown (only the first 200 are kept)");
   EXPECT_EQ(warnings.back().line, 0);
+}
+
+}  // namespace
+}  // namespace display::test
+
+namespace display::test {
+namespace {
+
+TEST(TimingChecks, AFloodOfSlowestClockFindingsHidesNoFaultOfTheUsualClock) {
+  VirtualDisplay display({.geometry = {16, 2}, .fromPowerUp = false});
+  // 250 characters 50 us apart (too fast only at 190 kHz), then a clear and 50 characters that
+  // every controller ignores while it runs.
+  std::string script = "0\n6\n7\n2\n3\n7\n7\n3\n3\nd0\n";
+  for (int i = 0; i < 250; ++i) script += "TA\nP2C\n";
+  script += "c0\nC01\nd0\nT" + std::string(50, 'B') + "\n";
+  Play(display, script);
+  const std::vector<std::string> nominal = NominalWarnings(display);
+  ASSERT_EQ(nominal.size(), 50u) << ::testing::PrintToString(nominal);
+  EXPECT_THAT(nominal.front(), HasSubstr("instruction 0x01 (clear display) still running"));
+  const std::vector<Warning>& all = display.Warnings();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().kind, WarningKind::kMoreNotShown);
+  EXPECT_TRUE(all.back().strictOnly);
+  EXPECT_EQ(cli::WarningSentence(all.back()), "50 more warnings not shown (only the first 200 are kept)");
+}
+
+}  // namespace
+}  // namespace display::test
+
+namespace display::test {
+namespace {
+
+// Pauses of any length, at the slowest bus: nothing after them comes too fast, and the clock
+// keeps running for the rest of the script (two of these pauses are about 136 years).
+TEST(TimingChecks, NoPauseIsLongEnoughToStopTheClock) {
+  for (const char* pauses : {"P7FFFFFFF\nP7FFFFFFF\n", "P7FFFFFFF\nP7FFFFFFF\nP7FFFFFFF\nP7FFFFFFF\nP7FFFFFFF\n"}) {
+    VirtualDisplay display({.geometry = {16, 2}, .busTimeNs = 999999999});
+    Play(display, Sample(std::string(pauses) + std::string(kInit8) + "C80\nd0\nTlater\n"));
+    EXPECT_THAT(Rows(display.Frame()), ElementsAre("later           ", std::string(16, ' '))) << pauses;
+    EXPECT_THAT(display.Warnings(), IsEmpty()) << ::testing::PrintToString(NominalWarnings(display));
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "tests/display/model_harness.h"
 
 namespace display {
 namespace {
@@ -90,9 +93,9 @@ TEST(GlassImageTest, ADisplayThatIsOffLightsNoDot) {
 }
 
 TEST(GlassImageTest, AnUndrawnGlyphIsHatchedUnlikeAnyDrawnOne) {
-  const CharRom& rom = A00();
-  ASSERT_FALSE(rom.Pattern(0x80, false).has_value());
-  const std::vector<uint8_t> hatched = CellDots(RenderGlass(Frame({0x80}, 1, 1), rom, kColors, false, kDot), 0, 0, 8);
+  const CharRom& rom = CharRom::Get(RomId::kCyrillic);
+  ASSERT_FALSE(rom.Pattern(0xC8, false).has_value());
+  const std::vector<uint8_t> hatched = CellDots(RenderGlass(Frame({0xC8}, 1, 1), rom, kColors, false, kDot), 0, 0, 8);
   EXPECT_GT(std::count_if(hatched.begin(), hatched.end(), [](uint8_t row) { return row != 0; }), 3);
   for (RomId id : {RomId::kA00, RomId::kA02, RomId::kCyrillic}) {
     for (int code = 0x10; code <= 0xFF; ++code) {
@@ -129,7 +132,7 @@ TEST(GlassImageTest, RowsOfTheSecondControllerUseItsOwnCgramFromTheThirdRowOn) {
 }
 
 TEST(GlassImageTest, FiveByTenCellsUseSixteenCgramBytesPerCharacterAndElevenRows) {
-  DisplayFrame frame = Frame({0x01, 'g'}, 2, 1, true);
+  DisplayFrame frame = Frame({0x02, 'g'}, 2, 1, true);  // code bits 2-1 = 01: bytes 16-31
   std::vector<uint8_t> tall(11);
   for (size_t i = 0; i < 11; ++i) tall[i] = static_cast<uint8_t>(i + 1);
   tall[10] = 0x1F;
@@ -165,6 +168,63 @@ TEST(GlassImageTest, ACursorOffTheGlassDrawsNothing) {
   frame.blinkOn = true;  // cursorRow and cursorColumn stay -1
   const GlassImage image = RenderGlass(frame, A00(), kColors, true, kDot);
   EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), kColors.lit), 0);
+}
+
+
+// 5x10 dots: four user characters of 16 CGRAM bytes; code bits 2-1 pick one, so codes 00 and 01
+// share a pattern, as do 02 and 03, and so on; bit 3 is ignored as in 5x8.
+TEST(GlassImageTest, FiveByTenUserCharactersArePickedByCodeBitsTwoAndOne) {
+  // Function set 0x34: 8 bits, 1 line, 5x10. Pattern k lights column k+1 in its 10 rows and all
+  // five dots in its 11th.
+  std::string script = std::string(test::kSampleHeader) + "c0\nC34\nC0C\nC40\nd0\n";
+  for (int k = 0; k < 4; ++k) {
+    for (int row = 0; row < 16; ++row) {
+      const int dots = row < 10 ? (0x10 >> k) : row == 10 ? 0x1F : 0;
+      script += "D" + std::to_string(dots / 16) + "0123456789ABCDEF"[dots % 16] + "\n";
+    }
+  }
+  script += "c0\nC80\nd0\nD00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F\n";
+  VirtualDisplay model({.geometry = {16, 1, AddressMap::kRowPerLine}, .fromPowerUp = false});
+  test::Play(model, script);
+  const DisplayFrame frame = model.Frame();
+  ASSERT_TRUE(frame.fiveByTen);
+  const GlassImage image = RenderGlass(frame, A00(), kColors, false, kDot);
+  const int expectedPattern[16] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2, 2, 3, 3};
+  for (int code = 0; code < 16; ++code) {
+    std::vector<uint8_t> expected(11, static_cast<uint8_t>(0x10 >> expectedPattern[code]));
+    expected[10] = 0x1F;
+    EXPECT_EQ(CellDots(image, 0, code, 11), expected) << "code " << code;
+  }
+}
+
+// A 40x4 module's two controllers: each switches its own rows and shows its own cursor, and the
+// blink of one does not hide the underline of the other.
+TEST(GlassImageTest, EachControllerSwitchesItsRowsAndDrawsItsOwnCursor) {
+  // E2 on C3: C strobes E, c strobes E2. Text "A" in row 1 and "B" in row 3, the first controller
+  // with an underline cursor after its A, the second with a blinking one after its B.
+  const std::string start = "28\n0E\n0F\n0A\n0B\n07\n0F\n03\n0B\nC38,0C,01\nP7D0\nc38,0C,01\nP7D0\nTA\ntB\n";
+  std::vector<uint8_t> underlined(8, 0);
+  underlined[7] = 0x1F;
+  const std::vector<uint8_t> blank(8, 0), block(8, 0x1F);
+  struct Case {
+    const char* name;
+    std::string commands;
+    bool blinkPhaseOn;
+    std::vector<uint8_t> row1A, row1Cursor, row3B, row3Cursor;
+  };
+  const std::vector<uint8_t> a = RomDots(RomId::kA00, 'A'), b = RomDots(RomId::kA00, 'B');
+  for (const Case& c : {Case{"both on, blink visible", "C0E\nc0D\n", true, a, underlined, b, block},
+                        Case{"both on, blink hidden", "C0E\nc0D\n", false, a, underlined, b, blank},
+                        Case{"second off", "C0E\nc08\n", true, a, underlined, blank, blank},
+                        Case{"first off", "C08\nc0D\n", true, blank, blank, b, block}}) {
+    VirtualDisplay model({.geometry = {40, 4}, .wiring = {0, 1, 2, 3}, .fromPowerUp = false});
+    test::Play(model, start + c.commands);
+    const GlassImage image = RenderGlass(model.Frame(), A00(), kColors, c.blinkPhaseOn, kDot);
+    EXPECT_EQ(CellDots(image, 0, 0, 8), c.row1A) << c.name;
+    EXPECT_EQ(CellDots(image, 0, 1, 8), c.row1Cursor) << c.name;
+    EXPECT_EQ(CellDots(image, 2, 0, 8), c.row3B) << c.name;
+    EXPECT_EQ(CellDots(image, 2, 1, 8), c.row3Cursor) << c.name;
+  }
 }
 
 }  // namespace

@@ -206,6 +206,40 @@ TEST(LcdtoolShow, OptionsReachTheModel) {
   EXPECT_EQ(piped.out, Framed({U"Piped"}, 8));
 }
 
+// What the terminal frame shows of modules whose controllers do not fill the glass alone.
+TEST(LcdtoolShow, SizesTheirAddressMapsAndSecondControllers) {
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string script;
+    std::vector<std::u32string> rows;
+    int columns;
+    bool quiet;  // no warning (switching between the four strobing pairs changes RS as E rises)
+  };
+  // Function set 0x30: 1 line; 0x38: 2 lines (kInit ends with 0x38 and display on).
+  const std::vector<std::string> oneLine = {"c0", "P4E20", "C30", "P1388", "C30", "P64", "C30", "C30", "C0C",
+                                            "C01", "P7D0", "d0", "TABCDEFGHIJKLMNOP"};
+  // E2 on C3: C and T reach the first controller, c and t the second.
+  const std::string twoControllers = "28\r\n0E\r\n0F\r\n0A\r\n0B\r\n07\r\n0F\r\n03\r\n0B\r\n"
+                                     "P4000\r\nC38,0C,01\r\nP7D0\r\nc38,0C,01\r\nP7D0\r\nTRow 1\r\nC0C0\r\nTRow 2\r\n"
+                                     "tRow 3\r\nc0C0\r\ntRow 4\r\nc08\r\n";
+  for (const Case& c :
+       {Case{"16x1 built as 8x2, 1-line script", "--size 16x1", Script(oneLine), {U"ABCDEFGH"}, 16, true},
+        Case{"16x1 of one line", "--size 16x1/1", Script(oneLine), {U"ABCDEFGHIJKLMNOP"}, 16, true},
+        Case{"40x4, second controller switched off", "--size 40x4 --wiring E=C0,RW=C1,RS=C2,E2=C3", twoControllers,
+             {U"Row 1", U"Row 2", U"", U""}, 40, false}}) {
+    TempDir dir;
+    dir.Write("test.ini", c.script);
+    const ToolRun run = Lcdtool(dir, "show " + c.options + " test.ini");
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    if (c.quiet) {
+      EXPECT_EQ(run.err, "") << c.name;
+    }
+    EXPECT_EQ(run.err.find("ignored"), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, Framed(c.rows, c.columns)) << c.name;
+  }
+}
+
 TEST(LcdtoolShow, WithClearAWarningNamesTheScriptItCameFrom) {
   archive::test::ZipBuilder zip;
   zip.Add("Lab/8x1 fast/Data.ini", Script(With(kInit, {"C01", "P7D0", "d0", "TText"})));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/warning_text.h"
 #include "display/virtual_display.h"
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
@@ -38,7 +39,7 @@ inline std::vector<std::string> Rows(const DisplayFrame& frame) {
 inline std::vector<std::string> NominalWarnings(const VirtualDisplay& display) {
   std::vector<std::string> out;
   for (const Warning& w : display.Warnings()) {
-    if (!w.strictOnly) out.push_back(std::to_string(w.line) + ": " + w.message);
+    if (!w.strictOnly) out.push_back(std::to_string(w.line) + ": " + cli::WarningSentence(w));
   }
   return out;
 }

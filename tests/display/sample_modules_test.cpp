@@ -27,7 +27,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 // controller the data sheet allows.
 std::vector<std::string> AllWarnings(const VirtualDisplay& display) {
   std::vector<std::string> out;
-  for (const Warning& w : display.Warnings()) out.push_back(std::to_string(w.line) + ": " + w.message);
+  for (const Warning& w : display.Warnings()) out.push_back(std::to_string(w.line) + ": " + cli::WarningSentence(w));
   return out;
 }
 

@@ -78,8 +78,9 @@ TEST(PpdevPort, BitFiveOfAControlValueBecomesTheDataDirectionAndOnlyTheLinesGoTo
   io.Out32(0x27A, 0xFF);
   io.Out32(0x27A, 0x2B);
   io.Out32(0x27A, 0x0B);
+  // Inputs before the other bits change, outputs after.
   EXPECT_THAT(calls, ElementsAre(Call{PPDATADIR, 1}, Call{PPWCONTROL, 0x0F}, Call{PPWCONTROL, 0x0B},
-                                 Call{PPDATADIR, 0}, Call{PPWCONTROL, 0x0B}));
+                                 Call{PPWCONTROL, 0x0B}, Call{PPDATADIR, 0}));
 }
 
 TEST(PpdevPort, ReadsMapByRegisterAndAddressesOutsideThePortAreNotReached) {
@@ -200,11 +201,42 @@ TEST_F(KernelPortTest, AClaimWaitsForAHolderThatLetsGoWithinTheTimeout) {
 TEST_F(KernelPortTest, AfterTheFirstClaimThePinsHoldEnableLowAndAWriteCycle) {
   PpdevPort io = OurPort();
   ASSERT_TRUE(io.Claim());
-  EXPECT_THAT(parport.ControlWrites(), ElementsAre(0x0C, 0x03)) << "the kernel's start values, then ours";
+  EXPECT_THAT(parport.ControlWrites(), ElementsAre(0x1C, 0x1C, 0x13))
+      << "the kernel's start value twice (the second time enabling the interrupt), then ours";
   io.Out32(0x37A, 0x06);
   io.Release();
   ASSERT_TRUE(io.Claim());
-  EXPECT_EQ(parport.Control(), 0x06) << "the kernel restores what we left";
+  EXPECT_EQ(parport.Control(), 0x16) << "the kernel restores what we left, with the interrupt enabled";
+}
+
+// E high (C0 clear) with R/W at read (C1 clear) lets the display drive the data lines; the port must
+// not drive them then (C5 clear) on the way between two values, or both drive the bus at once.
+TEST_F(KernelPortTest, TurningTheDataLinesAroundNeverDrivesThemWhileTheDisplayMay) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> writes;
+  } cases[] = {
+      {"back to outputs while E falls and R/W turns to write", {0x24, 0x03}},
+      {"to inputs while E rises and R/W turns to read", {0x03, 0x24}},
+      {"to inputs and back with RS changing too", {0x07, 0x20, 0x07}},
+  };
+  const auto bothDrive = [](uint8_t control) { return (control & 0x23) == 0; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::FakeParport pins;
+    PpdevPort io(std::make_unique<test_support::FakePpdevDevice>(pins), 0x378);
+    ASSERT_TRUE(io.Claim());
+    for (uint8_t value : c.writes) {
+      const size_t before = pins.ControlWrites().size();
+      io.Out32(0x37A, value);
+      const std::vector<uint8_t>& states = pins.ControlWrites();
+      ASSERT_GT(states.size(), before);
+      EXPECT_EQ(states.back() & 0x2F, value & 0x2F) << "after writing " << int{value};
+      for (size_t i = before; i + 1 < states.size(); ++i) {
+        EXPECT_FALSE(bothDrive(states[i])) << std::hex << "on the way to " << int{value} << ": " << int{states[i]};
+      }
+    }
+  }
 }
 
 // The same control values through /dev/port (a file standing in for the I/O space) and through

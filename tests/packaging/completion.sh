@@ -33,7 +33,7 @@ contains() {  # contains CANDIDATE WORD...
 }
 
 cd "$scratch/library"
-for command in trace play port show check catalogue list extract --version; do contains "$command" ""; done
+for command in trace play port show diagnose check catalogue list extract --version; do contains "$command" ""; done
 expect "show" sh
 expect $'--rom' show --r
 expect $'--size\n--strict' show --s
@@ -43,6 +43,10 @@ expect "--clear" trace --cl
 expect "data.zip" catalogue d
 expect "--jobs" check --j
 expect "data.zip" check --jobs 2 d
+expect "--robust" check --r
+expect $'--fault' diagnose --fa
+expect $'d3-d4-swapped\nd3-ground\nd3-open' diagnose --fault d3
+expect $'e2-open' diagnose --fault e2
 
 # Module names keep their blanks, comma and backslash; the typed part may be escaped or quoted,
 # and may use a slash for the backslash.

@@ -46,7 +46,7 @@ done
 # A wrong argument of each kind a command can get.
 declare -A misuse=(
   [trace]="--no-such-option -" [play]="--no-such-option -" [port]="--no-such-option"
-  [show]="--no-such-option -" [check]="a.zip b.zip" [catalogue]="a.zip b.zip" [list]="" [extract]="a.zip"
+  [show]="--no-such-option -" [diagnose]="--fault no-such-fault -" [check]="a.zip b.zip" [catalogue]="a.zip b.zip" [list]="" [extract]="a.zip"
 )
 for command in "${commands[@]}"; do
   [[ -v misuse[$command] ]] || { fail "no misuse case for '$command'"; continue; }

@@ -21,7 +21,7 @@ render() { preconv "$1" | groff -t -man -Tutf8 -rLL=200n 2>/dev/null | sed 's/.\
 flat() { tr -s ' \n' '  '; }
 
 lcdtool_text=$(render "$1")
-for word in trace play port show check catalogue list extract \
+for word in trace play port show diagnose check catalogue list extract --fault --list --robust \
             --base --module --clear --port --proc --dev --size --rom --wiring --bus-ns --png --strict \
             --help --version LC_ALL LANG "modprobe ppdev" "usermod -aG lp" /dev/port nStrobe "SCRIPT FORMAT" \
             "MODULE LIBRARY"; do

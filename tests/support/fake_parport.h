@@ -5,10 +5,13 @@
 //     signal ends the sleep with EINTR while the claim stays queued: a later release hands the port
 //     to the queued device even though its PPCLAIM returned. Closing the device withdraws the claim
 //     (and releases the port when it had been handed over).
-//   - A device's first claim writes its start values: control 0x0C, data lines driven. A release
-//     saves the control register (bit 5 included), the next claim by the same device restores it.
-//   - PPWCONTROL writes bits 0-3; bit 5 set also turns the data lines into inputs, with a kernel
-//     log line, and clearing it does not turn them back. PPDATADIR sets or clears bit 5.
+//   - Every claim writes the control register twice: the device's saved value, then the same with
+//     bit 4 (interrupt enable) set, since the port has an IRQ. A new device's saved value is the
+//     start value 0x0C with bit 4: data lines driven. A release writes nothing and saves the control
+//     register (bits 4 and 5 included), which the next claim by the same device restores.
+//   - PPWCONTROL writes bits 0-3 and keeps bit 4; bit 5 set also turns the data lines into inputs,
+//     with a kernel log line, and clearing it does not turn them back. PPDATADIR sets or clears
+//     bit 5.
 //   - PPRCONTROL answers bits 0-3. Register ioctls need the claim (EINVAL otherwise), PPGETMODES does
 //     not.
 #pragma once
@@ -39,7 +42,7 @@ class FakeParport {
  public:
   // The port's register contents as the pins see them.
   uint8_t Data() const { return data_; }
-  uint8_t Control() const { return control_; }  // bit 5: data lines are inputs
+  uint8_t Control() const { return control_; }  // bit 4: interrupt enabled; bit 5: data lines are inputs
   // Every value written to the control register, in order (the kernel's own writes included).
   const std::vector<uint8_t>& ControlWrites() const { return controlWrites_; }
   // Lines the kernel logged for control writes with bit 5 set.
@@ -167,6 +170,7 @@ class FakePpdevDevice : public lcdtest::PpdevDevice {
   void TakeLocked() {
     port_.owner_ = this;
     port_.WriteControl(savedControl_);
+    port_.WriteControl(savedControl_ | kIrqEnable);
   }
 
   void ReleaseLocked() {
@@ -185,7 +189,8 @@ class FakePpdevDevice : public lcdtest::PpdevDevice {
   int wake_[2];
   bool claimed_ = false;
   bool woken_ = false;  // a hand-over token waits in the pipe
-  uint8_t savedControl_ = 0x0C;  // the start values of parport_pc
+  static constexpr uint8_t kIrqEnable = 0x10;
+  uint8_t savedControl_ = 0x0C | kIrqEnable;  // parport_pc's start value, for a device with an interrupt
 };
 
 }  // namespace test_support

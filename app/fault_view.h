@@ -1,0 +1,69 @@
+// "Неисправности": the glass of the current module under each group of faults, as small pictures
+// in the module's colours, the sound glass first; choosing one shows its faults and what to check.
+// The faults are played in the background: the window never waits for them, and a newer module
+// supersedes a request still running.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include "display/char_rom.h"
+#include "display/faults.h"
+#include "display/geometry.h"
+#include "display/glass_image.h"
+#include "display/lpt_wiring.h"
+
+class QLabel;
+class QListWidget;
+
+namespace app {
+
+class FaultView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FaultView(QWidget* parent = nullptr);
+  ~FaultView() override;
+
+  // Starts playing the script sound and under each fault; the pictures follow when it is done.
+  void SetModule(std::vector<uint8_t> script, display::Geometry geometry, display::RomId rom,
+                 display::GlassColors colors, display::Wiring wiring = display::DefaultWiring());
+
+  // For tests and the pane around it.
+  [[nodiscard]] bool Computing() const { return computing_; }
+  [[nodiscard]] QListWidget* Pictures() const { return pictures_; }
+  [[nodiscard]] QString Details() const;
+  [[nodiscard]] const display::Diagnosis& Shown() const { return shown_; }
+
+ signals:
+  // The pictures of the latest request are on show.
+  void Computed();
+
+ private:
+  struct Request {
+    std::vector<uint8_t> script;
+    display::ModelOptions options;
+    display::RomId rom = display::RomId::kA00;
+    display::GlassColors colors;
+  };
+  void Start();
+  void Finished();
+  void ShowDetails(int row);
+
+  QLabel* title_ = nullptr;
+  QLabel* status_ = nullptr;
+  QListWidget* pictures_ = nullptr;
+  QLabel* details_ = nullptr;
+  QFutureWatcher<display::Diagnosis> watcher_;
+  Request running_;
+  std::optional<Request> waiting_;  // the newest request, started when the running one ends
+  bool computing_ = false;
+  display::Diagnosis shown_;
+  Request shownRequest_;
+};
+
+}  // namespace app
