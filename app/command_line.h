@@ -1,5 +1,5 @@
-// What lcdtest answers on the terminal before any window exists: --help, --version, and the
-// refusal to start where no display is reachable (the toolkit would abort with a plugin error).
+// What lcdtest answers on the terminal before any window exists: --help, --version, usage errors,
+// and the refusal to start where no display is reachable (the toolkit would abort with a plugin error).
 #pragma once
 
 #include <functional>
@@ -18,8 +18,10 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 bool HasUsablePlatform(const std::vector<std::string>& args, const EnvironmentLookup& environment);
 
 // The exit status when the program must stop before the window (help and version printed to out,
-// a missing display reported on err); nothing when the window may start. args excludes argv[0].
-// Options this function does not know are left to the window's own parsing.
+// a wrong argument or a missing display reported on err); nothing when the window may start.
+// args excludes argv[0]. Known are --port (its value is checked by the window's port option) and
+// the toolkit's own options; any other option, and any argument that is no option, is a usage
+// error (status 2), so that a mistyped option is not silently dropped.
 std::optional<int> AnswerOnTerminal(const std::vector<std::string>& args, const EnvironmentLookup& environment,
                                     std::ostream& out, std::ostream& err);
 

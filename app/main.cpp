@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   if (const QString error = app::TakePortOption(arguments, services); !error.isEmpty()) {
-    std::fprintf(stderr, "lcdtest: %s\n", qPrintable(error));
+    std::fprintf(stderr, "lcdtest: %s\nTry 'lcdtest --help'.\n", qPrintable(error));
     return 2;
   }
   (void)archive::BuildCaseTables();

@@ -1,4 +1,4 @@
-// FileSource: POSIX read-only file access with an exclusive flock and a read-ahead buffer.
+// FileSource: POSIX read-only file access with a shared flock and a read-ahead buffer.
 #include "archive/file_source.h"
 
 #include <fcntl.h>
@@ -56,7 +56,7 @@ std::unique_ptr<FileSource> FileSource::OpenLocked(const std::string& path, Lock
     ::close(fd);
     RaiseOpenError(path, KindOfNonRegularFile(st.st_mode));
   }
-  if (lock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (lock(fd, LOCK_SH | LOCK_NB) != 0) {
     const int error = errno;
     if (!LockingUnsupported(error)) {
       ::close(fd);

@@ -1,4 +1,4 @@
-// The archive file as a byte source: opened read-only and locked against other processes.
+// The archive file as a byte source: opened read-only and locked against writers.
 #pragma once
 
 #include <sys/file.h>
@@ -15,12 +15,14 @@ class FileSource final : public ByteSource {
  public:
   using LockCall = int (*)(int fd, int operation);
 
-  // Opens path (as the system names it, UTF-8) read-only and takes an exclusive advisory lock,
-  // held until destruction, so that no other cooperating process opens the archive while it is
-  // read here. Where the file system has no such locks, the file is read without one. Raises
-  // FileOpenError ("Cannot open file "<absolute path>". <reason>", in Windows-1251) when the
-  // file cannot be opened, is no regular file (the reason says what it is) or is locked by
-  // another program. lock stands in for flock in tests.
+  // Opens path (as the system names it, UTF-8) read-only and takes a shared advisory lock, held
+  // until destruction: any number of readers (a second window, lcdtool beside the window, tests
+  // in parallel) read the archive at once, while a writer that takes its exclusive lock waits
+  // for them, and none of them opens it while a writer holds it. Where the file system has no
+  // such locks, the file is read without one. Raises FileOpenError ("Cannot open file
+  // "<absolute path>". <reason>", in Windows-1251) when the file cannot be opened, is no regular
+  // file (the reason says what it is) or is locked by a writer ("It is in use by another
+  // program"). lock stands in for flock in tests.
   static std::unique_ptr<FileSource> OpenLocked(const std::string& path, LockCall lock = ::flock);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;

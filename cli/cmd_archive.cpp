@@ -84,10 +84,10 @@ class StdoutSink final : public archive::ByteSink {
 
 int RunList(const Args& args) {
   Args operands;
-  if (const std::optional<int> status = CommandOperands(args, 1, 2, kListUsage, operands)) return *status;
+  if (const std::optional<int> status = CommandOperands(args, 1, 2, "list", kListUsage, operands)) return *status;
   const std::string mask = operands.size() > 1 ? NameArgument(operands[1]) : "*";
   archive::ArchiveReader reader;
-  OpenLikeTheProgram(reader, operands[0]);
+  ExplainingMissingArchive(operands[0], NameAnotherArchive("list"), [&] { OpenLikeTheProgram(reader, operands[0]); });
   archive::ArchiveItem item;
   std::string path;  // reused from line to line
   std::string line;
@@ -114,7 +114,7 @@ int RunList(const Args& args) {
 
 int RunExtract(const Args& args) {
   Args operands;
-  if (const std::optional<int> status = CommandOperands(args, 2, 2, kExtractUsage, operands)) return *status;
+  if (const std::optional<int> status = CommandOperands(args, 2, 2, "extract", kExtractUsage, operands)) return *status;
   const std::string name = NameArgument(operands[1]);
   archive::ArchiveReader reader;
   // The reader skips an entry whose password request was cancelled without an error; for a
@@ -125,7 +125,7 @@ int RunExtract(const Args& args) {
     passwordCancelled = passwordCancelled || !given;
     return given;
   };
-  OpenLikeTheProgram(reader, operands[0]);
+  ExplainingMissingArchive(operands[0], NameAnotherArchive("extract"), [&] { OpenLikeTheProgram(reader, operands[0]); });
   StdoutSink out;
   try {
     reader.ExtractByName(name, out);

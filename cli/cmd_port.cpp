@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/port_access.h"
+#include "cli/terminal.h"
 #include "lcdtest/port_writer.h"
 
 namespace cli {
@@ -122,8 +123,7 @@ int RunPortOn(const Args& args, lcdtest::SystemPortOptions options) {
     }
     const PortOption option = ParsePortOption(args, i, options);
     if (option == PortOption::kTaken) continue;
-    std::cerr << "lcdtool: " << PortOptionError(option, args[i]) << "\n" << kPortUsage;
-    return 2;
+    return UsageError("port", PortOptionError(option, args[i]));
   }
 
   const PortCheck check(std::move(options));

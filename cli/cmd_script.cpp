@@ -32,7 +32,9 @@ constexpr const char* kTraceUsage =
     "'out AAAA VV' for a write, 'in AAAA' for a read (hexadecimal address and value).\n"
     "\n"
     "  --base HEX       base address of the port (default 378)\n"
-    "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
+    "  --module CAT\\MOD take the module's Data.ini from ./data.zip\n"
+    "  --clear           with --module: the module's Cls.ini, the script of the window's clear\n"
+    "                    button, instead\n"
     "  FILE             the script file, '-' for standard input; read up to its first zero\n"
     "                   byte, where a script ends, and at most 1 MiB before it\n"
     "\n"
@@ -45,7 +47,9 @@ constexpr const char* kPlayUsage =
     "Plays a test script on the parallel port found as the window finds it (see 'lcdtool port').\n"
     "Refuses when there is no port, no access to it, or the port does not answer the probe.\n"
     "\n"
-    "  --module CAT\\MOD take the module's Data.ini from ./data.zip (Cls.ini with --clear)\n"
+    "  --module CAT\\MOD take the module's Data.ini from ./data.zip\n"
+    "  --clear           with --module: the module's Cls.ini, the script of the window's clear\n"
+    "                    button, instead\n"
     "  FILE             the script file, '-' for standard input\n"
     "  --port DEVICE    the port's ppdev device, e.g. /dev/parport1 (default: the first port)\n"
     "  --proc DIR, --dev DIR\n"
@@ -69,14 +73,12 @@ std::optional<int32_t> ParseBase(std::string text) {
   return value;
 }
 
-int UsageError(const std::string& message, const char* usage) {
-  std::cerr << "lcdtool: " << message << "\n" << usage;
-  return 2;
-}
-
 // Parses the arguments; returns an exit status when the command should stop at once.
 std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out) {
   const char* usage = trace ? kTraceUsage : kPlayUsage;
+  const auto UsageError = [trace](const std::string& message) {
+    return cli::UsageError(trace ? "trace" : "play", message);
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -86,26 +88,26 @@ std::optional<int> ParseScriptArgs(const Args& args, bool trace, ScriptArgs& out
     } else if (arg == "--clear") {
       out.clear = true;
     } else if (arg == "--module") {
-      if (!hasValue) return UsageError("--module needs CATEGORY\\MODULE", usage);
+      if (!hasValue) return UsageError("--module needs CATEGORY\\MODULE");
       out.module = args[++i];
     } else if (trace && arg == "--base") {
-      if (!hasValue) return UsageError("--base needs a hexadecimal address", usage);
+      if (!hasValue) return UsageError("--base needs a hexadecimal address");
       const std::optional<int32_t> base = ParseBase(args[++i]);
-      if (!base) return UsageError("'" + args[i] + "' is not a port address (hexadecimal, 0 to FFFF)", usage);
+      if (!base) return UsageError("'" + args[i] + "' is not a port address (hexadecimal, 0 to FFFF)");
       out.base = *base;
     } else if (const PortOption option = trace ? PortOption::kNone : ParsePortOption(args, i, out.system);
                option != PortOption::kNone) {
-      if (option != PortOption::kTaken) return UsageError(PortOptionError(option, args[i]), usage);
+      if (option != PortOption::kTaken) return UsageError(PortOptionError(option, args[i]));
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option '" + arg + "'", usage);
+      return UsageError("unknown option '" + arg + "'");
     } else if (out.file) {
-      return UsageError("only one script can be given", usage);
+      return UsageError("only one script can be given");
     } else {
       out.file = arg;
     }
   }
-  if (out.file.has_value() == out.module.has_value()) return UsageError("give either FILE or --module", usage);
-  if (out.clear && !out.module) return UsageError("--clear goes with --module", usage);
+  if (out.file.has_value() == out.module.has_value()) return UsageError("give either FILE or --module");
+  if (out.clear && !out.module) return UsageError("--clear goes with --module");
   return std::nullopt;
 }
 

@@ -49,7 +49,9 @@ constexpr const char* kShowUsage =
     "  --strict          also check against the slowest oscillator the data sheet allows, and\n"
     "                    exit with 3 when there was any warning\n"
     "  --module CAT\\MOD  take the module's Data.ini from ./data.zip\n"
-    "  --clear           with --module: play Data.ini, then Cls.ini on the same glass\n"
+    "  --clear           with --module: the module's Cls.ini, the script of the window's clear\n"
+    "                    button; the virtual display starts blank, so it is played after\n"
+    "                    Data.ini on the same glass, as pressing both buttons does\n"
     "  FILE              the script file, '-' for standard input\n"
     "\n"
     "Exit status: 0 done, 1 a script or file error, 2 a usage error, 3 warnings with --strict.\n";

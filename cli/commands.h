@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/module_library.h"
+
 namespace cli {
 
 using Args = std::vector<std::string>;
@@ -22,6 +24,11 @@ int RunDiagnose(const Args& args);   // cmd_diagnose.cpp
 
 // The script of module "CATEGORY\MODULE" (UTF-8) from ./data.zip: Cls.ini when clear, else Data.ini.
 std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear);  // cmd_catalogue.cpp
+
+// Module names of the catalogue ("CATEGORY\MODULE", Windows-1251) for a --module value that names
+// none: the one module of that name when the value has no category, else the nearest near misses
+// (up to three, in the order of the list). Case is ignored as the archive ignores it.
+std::vector<std::string> SuggestModules(const library::ModuleCatalogue& catalogue, const std::string& asked);  // cmd_catalogue.cpp
 
 // A script file's bytes ('-': standard input), up to its first zero byte and at most
 // library::kMaxScriptBytes; a folder, an unreadable or an endless file raise CommandError.

@@ -1,9 +1,12 @@
 // Options and text framing shared by show and diagnose.
 #include "cli/glass_args.h"
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 
 #include "archive/codepage.h"
+#include "cli/terminal.h"
 
 namespace cli {
 
@@ -15,6 +18,19 @@ std::string ModuleName(std::string path) {
 
 namespace {
 
+// Why a --size is refused: a plain COLSxROWS past the limits names them, anything else is no size.
+std::string SizeError(const std::string& text) {
+  const size_t digits = text.find_first_not_of("0123456789");
+  const size_t last = text.find_last_not_of("0123456789");
+  const std::string sign = digits == std::string::npos ? "" : text.substr(digits, last - digits + 1);
+  const bool shaped = digits > 0 && last + 1 < text.size() &&
+                      (sign == "x" || sign == "X" || sign == "\u0445" || sign == "\u0425" || sign == "\u00D7");
+  if (!shaped) return "'" + text + "' is not a display size (COLSxROWS, e.g. 16x2, or 16x1/1)";
+  return "'" + text + "' is no size a display can have: 1 to " + std::to_string(display::kMaxColumns) +
+         " columns, 1 to " + std::to_string(display::kMaxRows) + " rows, at most " + std::to_string(display::kMaxCells) +
+         " characters in all";
+}
+
 constexpr char32_t kCgramCell = U'\u2592';    // a medium shade: a user-defined character
 constexpr char32_t kUnknownCell = U'\u2591';  // a light shade: the ROM table names no character
 constexpr char32_t kBoxCell = U'\u2588';      // a full block: every dot dark
@@ -22,8 +38,11 @@ constexpr char32_t kBoxCell = U'\u2588';      // a full block: every dot dark
 }  // namespace
 
 int UsageError(const std::string& message, const char* usage) {
-  std::cerr << "lcdtool: " << message << "\n" << usage;
-  return 2;
+  // The command's name is the usage's second word: "usage: lcdtool show ...".
+  std::string_view command(usage);
+  constexpr std::string_view kHead = "usage: lcdtool ";
+  if (command.starts_with(kHead)) command.remove_prefix(kHead.size());
+  return UsageError(command.substr(0, command.find_first_of(" \n")), message);
 }
 
 std::optional<int> TakeGlassArg(const Args& args, size_t& i, GlassArgs& out, const char* usage) {
@@ -37,7 +56,7 @@ std::optional<int> TakeGlassArg(const Args& args, size_t& i, GlassArgs& out, con
   } else if (arg == "--size") {
     if (!hasValue) return UsageError("--size needs COLSxROWS", usage);
     out.size = display::ParseGeometry(args[++i]);
-    if (!out.size) return UsageError("'" + args[i] + "' is not a display size (COLSxROWS, e.g. 16x2, or 16x1/1)", usage);
+    if (!out.size) return UsageError(SizeError(args[i]), usage);
   } else if (arg == "--rom") {
     if (!hasValue) return UsageError("--rom needs A00, A02 or RU", usage);
     const std::optional<display::RomId> rom = display::ParseRomId(args[++i]);

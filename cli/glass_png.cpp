@@ -1,17 +1,24 @@
-// The PNG of `lcdtool show --png`, through libpng's simplified writer.
+// The PNG of `lcdtool show --png`: encoded in memory by libpng's simplified writer, then written
+// so that a failed write never costs the user a file.
 #include "cli/glass_png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <stdexcept>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
-#include "library/codepage.h"
+#include "cli/terminal.h"
 
 namespace cli {
+namespace {
 
-void WriteGlassPng(const display::GlassImage& image, const std::string& pathUtf8) {
+std::vector<uint8_t> EncodePng(const display::GlassImage& image) {
   std::vector<uint8_t> rgb;
   rgb.reserve(image.pixels.size() * 3);
   for (uint32_t pixel : image.pixels) {
@@ -24,10 +31,99 @@ void WriteGlassPng(const display::GlassImage& image, const std::string& pathUtf8
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&png, pathUtf8.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+  png_alloc_size_t size = 0;
+  if (png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr) == 0) {
     const std::string reason = png.message;
     png_image_free(&png);
-    throw std::runtime_error("cannot write '" + library::Utf8ToCp1251(pathUtf8) + "': " + reason);
+    throw CommandError("cannot encode the picture: " + reason);
+  }
+  std::vector<uint8_t> encoded(size);
+  if (png_image_write_to_memory(&png, encoded.data(), &size, 0, rgb.data(), 0, nullptr) == 0) {
+    const std::string reason = png.message;
+    png_image_free(&png);
+    throw CommandError("cannot encode the picture: " + reason);
+  }
+  encoded.resize(size);
+  return encoded;
+}
+
+// Writes all of bytes to fd; the error number of the failure, 0 on success.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+[[noreturn]] void CannotWrite(const std::string& pathUtf8, const std::string& reason) {
+  throw CommandError("cannot write '" + pathUtf8 + "': " + reason);
+}
+
+// A device, FIFO or socket is written as it is: it cannot be replaced, and must not be removed.
+void WriteInPlace(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& shown) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) CannotWrite(shown, std::strerror(errno));
+  int error = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) CannotWrite(shown, std::strerror(error));
+}
+
+// A file is written beside its place under a name of our own and renamed over it once complete:
+// a full disk or a failed write leaves the old picture as it was, and only our own file is ever
+// removed.
+void WriteByRename(const std::string& path, const std::vector<uint8_t>& bytes, const struct stat* old,
+                   const std::string& shown) {
+  const std::filesystem::path target(path);
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) CannotWrite(shown, std::strerror(errno));
+  int error = WriteAll(fd, bytes);
+  // The new file gets the old one's permissions, or those a new file would get.
+  mode_t mode = 0;
+  if (old != nullptr) {
+    mode = old->st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    CannotWrite(shown, std::strerror(error));
+  }
+}
+
+}  // namespace
+
+void WriteGlassPng(const display::GlassImage& image, const std::string& pathUtf8) {
+  const std::vector<uint8_t> bytes = EncodePng(image);
+  std::string path = pathUtf8;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Through a link the file it names is written, and the link stays.
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+    if (ec) CannotWrite(pathUtf8, "it is a link to nothing");
+    path = resolved.string();
+  }
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) CannotWrite(pathUtf8, std::strerror(errno));
+    WriteByRename(path, bytes, nullptr, pathUtf8);
+  } else if (S_ISDIR(st.st_mode)) {
+    CannotWrite(pathUtf8, "it is a folder");
+  } else if (S_ISREG(st.st_mode)) {
+    WriteByRename(path, bytes, &st, pathUtf8);
+  } else {
+    WriteInPlace(path, bytes, pathUtf8);
   }
 }
 

@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "  catalogue [ARCHIVE]                  print the module catalogue (default ./data.zip)\n"
     "  show [OPTIONS] FILE|-  |  show [OPTIONS] --module CAT\\MOD [--clear]\n"
     "                                       play a script into a virtual display, print the glass\n"
-    "  check [ARCHIVE]                      check every module of a library (default ./data.zip)\n"
+    "  check [--jobs N] [--robust] [ARCHIVE]\n"
+    "                                       check every module of a library (default ./data.zip)\n"
     "  diagnose [OPTIONS] FILE|-  |  diagnose [OPTIONS] --module CAT\\MOD [--clear]\n"
     "                                       what the glass shows under each wiring, start or contrast fault\n"
     "\n"
@@ -45,9 +46,13 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : cli::StatusAfterOutput(0);
+  if (argc < 2) {
+    std::fputs("lcdtool: missing command\nTry 'lcdtool --help'.\n", stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, stdout);
+    return cli::StatusAfterOutput(0);
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::fputs("lcdtool " LCDTEST_VERSION "\n", stdout);
@@ -60,12 +65,14 @@ int main(int argc, char** argv) {
       cli::Args args(argv + 2, argv + argc);
       try {
         return cli::StatusAfterOutput(command.run(args));
+      } catch (const cli::UsageProblem& e) {
+        return cli::UsageError(command.name, e.what());
       } catch (const std::exception& e) {
         cli::ReportError(e);
         return 1;
       }
     }
   }
-  std::cerr << "lcdtool: unknown command '" << argv[1] << "'\n" << kUsage;
+  std::cerr << "lcdtool: unknown command '" << argv[1] << "'\nTry 'lcdtool --help'.\n";
   return 2;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "library/codepage.h"
@@ -14,6 +15,19 @@ namespace cli {
 
 OutputError::OutputError(int error)
     : CommandError(std::string("cannot write to standard output: ") + std::strerror(error)) {}
+
+MissingArchive::MissingArchive(const std::exception& notFound, const std::string& archiveName, std::string_view how)
+    : CommandError([&] {
+        std::error_code ec;
+        std::string full = std::filesystem::absolute(archiveName, ec).lexically_normal().string();
+        if (ec) full = archiveName;
+        return library::Cp1251ToUtf8(library::ErrorText(notFound)) + "\nlcdtool: looked for " + full + "; " +
+               std::string(how);
+      }()) {}
+
+std::string NameAnotherArchive(std::string_view command) {
+  return "name another archive after the command: lcdtool " + std::string(command) + " ARCHIVE";
+}
 
 void PrintError(std::string_view cp1251Message) {
   std::fflush(stdout);
@@ -26,7 +40,10 @@ void ReportError(const std::exception& error) {
     std::fprintf(stderr, "lcdtool: %s\n", error.what());
     return;
   }
-  PrintError(library::ErrorText(error));
+  // The archive's and the script player's messages quote stored names and script bytes: their
+  // control characters are shown, not sent to the terminal.
+  std::fflush(stdout);
+  std::fprintf(stderr, "lcdtool: %s\n", ShowName(library::ErrorText(error)).c_str());
 }
 
 void WriteOut(std::string_view text) {
@@ -71,7 +88,9 @@ std::string NameArgument(std::string_view utf8) {
   std::optional<std::string> name = library::Utf8ToCp1251Exact(utf8);
   if (!name) {
     throw CommandError("'" + std::string(utf8) +
-                       "' has a character that Windows-1251 lacks: no name in the archive can hold it");
+                       "' has a character that Windows-1251 lacks: no name in the archive can hold it, since names "
+                       "are matched in Windows-1251; put '?' where it stands ('lcdtool list ARCHIVE' shows the "
+                       "names as they are matched)");
   }
   return *name;
 }
@@ -91,21 +110,16 @@ bool TakeOperands(const Args& args, Args& operands, std::string& unknown) {
   return true;
 }
 
-std::optional<int> CommandOperands(const Args& args, size_t least, size_t most, const char* usage,
-                                   Args& operands) {
+std::optional<int> CommandOperands(const Args& args, size_t least, size_t most, const char* command,
+                                   const char* usage, Args& operands) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(usage, stdout);
     return 0;
   }
   std::string unknown;
-  if (!TakeOperands(args, operands, unknown)) {
-    std::fprintf(stderr, "lcdtool: unknown option '%s'\n%s", unknown.c_str(), usage);
-    return 2;
-  }
-  if (operands.size() < least || operands.size() > most) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
+  if (!TakeOperands(args, operands, unknown)) return UsageError(command, "unknown option '" + unknown + "'");
+  if (operands.size() < least) return UsageError(command, "missing operand");
+  if (operands.size() > most) return UsageError(command, "extra operand '" + operands[most] + "'");
   return std::nullopt;
 }
 

@@ -111,7 +111,7 @@ _lcdtool() {
             COMPREPLY=($(compgen -W "yellow-green green blue black red amber grey white" -- "$cur"))
             return
             ;;
-        --base | --size | --bus-ns)
+        --base | --size | --bus-ns | --jobs)
             return
             ;;
     esac
@@ -123,7 +123,7 @@ _lcdtool() {
         port) options="--port --proc --dev --help" ;;
         show) options="--size --rom --wiring --bus-ns --png --colour --strict --module --clear --help" ;;
         diagnose) options="--size --rom --wiring --fault --list --module --clear --help" ;;
-        check) options="--robust --help" ;;
+        check) options="--jobs --robust --help" ;;
         catalogue | list | extract) options="--help" ;;
         *) return ;;
     esac
@@ -133,7 +133,8 @@ _lcdtool() {
     fi
     case $command in
         trace | play | show | diagnose) _lcdtool_files ;;
-        check | catalogue | list | extract)
+        check) _lcdtool_files zip ;;  # after --jobs N too
+        catalogue | list | extract)
             # The archive comes first; what follows it is a mask or a name inside it.
             ((COMP_CWORD == 2)) && _lcdtool_files zip
             ;;

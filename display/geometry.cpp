@@ -33,7 +33,7 @@ size_t TimesSignLength(std::string_view text, size_t pos) {
 }
 
 std::optional<Geometry> Checked(int columns, int rows) {
-  if (columns < 1 || columns > 80 || rows < 1 || rows > 4 || columns * rows > 160) return std::nullopt;
+  if (columns < 1 || columns > kMaxColumns || rows < 1 || rows > kMaxRows || columns * rows > kMaxCells) return std::nullopt;
   return Geometry{columns, rows};
 }
 

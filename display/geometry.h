@@ -32,6 +32,12 @@ struct Geometry {
 // The map kStandard stands for at this size (never kStandard itself).
 [[nodiscard]] AddressMap ResolvedMap(const Geometry& geometry);
 
+// The largest glass: 80 columns (two lines of 40 on one row), 4 rows, and no more cells than two
+// controllers hold.
+inline constexpr int kMaxColumns = 80;
+inline constexpr int kMaxRows = 4;
+inline constexpr int kMaxCells = 160;
+
 // "16x2", "20X4": columns 1-80 and rows 1-4 (columns * rows at most 160, as two controllers
 // allow), optionally followed by the map: "16x1/1" (one line per row), "16x1/2" (8x2 inside). A
 // map that is the standard one for the size is given back as kStandard. Nothing for anything else.

@@ -39,35 +39,34 @@ std::string SizeText(uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-const char* ScriptName(ScriptKind kind) {
-  return kind == ScriptKind::OnScript ? "Data.ini" : "Cls.ini";
-}
-
 }  // namespace
 
 void ModuleLibrary::BuildCatalogue(ModuleCatalogue& catalogue, const std::string& archiveName) {
   archiver_.FileName = archiveName;
   archiver_.Open(archive::kOpenExisting);
-  archive::ArchiveItem item;
-  if (archiver_.FindFirstEntry("*.bmp", item, archive::kDirectoryAttribute)) {
-    ModuleCategory* category = nullptr;
-    ModuleButton* button = nullptr;
-    do {
-      ModuleFolder folder;
-      if (!SplitModuleFolder(item.StoredPath, folder)) continue;
-      if (firstModulePath_.empty()) firstModulePath_ = item.StoredPath;
-      if (category == nullptr || category->Caption != folder.Category) {
-        catalogue.push_back(ModuleCategory{folder.Category, kCategoryColor, {}});
-        category = &catalogue.back();
-        button = nullptr;
-      }
-      if (button == nullptr || button->Caption != folder.Module) {
-        category->Buttons.push_back(ModuleButton{folder.Module});
-        button = &category->Buttons.back();
-      }
-    } while (archiver_.FindNextEntry(item));
-  }
+  AppendCatalogue(catalogue);
   archiver_.Close();
+}
+
+void ModuleLibrary::AppendCatalogue(ModuleCatalogue& catalogue) {
+  archive::ArchiveItem item;
+  if (!archiver_.FindFirstEntry("*.bmp", item, archive::kDirectoryAttribute)) return;
+  ModuleCategory* category = nullptr;
+  ModuleButton* button = nullptr;
+  do {
+    ModuleFolder folder;
+    if (!SplitModuleFolder(item.StoredPath, folder)) continue;
+    if (firstModulePath_.empty()) firstModulePath_ = item.StoredPath;
+    if (category == nullptr || category->Caption != folder.Category) {
+      catalogue.push_back(ModuleCategory{folder.Category, kCategoryColor, {}});
+      category = &catalogue.back();
+      button = nullptr;
+    }
+    if (button == nullptr || button->Caption != folder.Module) {
+      category->Buttons.push_back(ModuleButton{folder.Module});
+      button = &category->Buttons.back();
+    }
+  } while (archiver_.FindNextEntry(item));
 }
 
 void ModuleLibrary::SetModulePath(const std::string& category, const std::string& module) {
@@ -82,7 +81,7 @@ std::vector<uint8_t> ModuleLibrary::SelectModule(const std::string& category,
 }
 
 std::vector<uint8_t> ModuleLibrary::LoadTestScript(ScriptKind kind) {
-  std::vector<uint8_t> script = ExtractLimited(modulePath_ + ScriptName(kind), kMaxScriptBytes, "script");
+  std::vector<uint8_t> script = ExtractLimited(modulePath_ + ScriptFileName(kind), kMaxScriptBytes, "script");
   archiver_.Close();
   return script;
 }

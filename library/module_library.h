@@ -35,6 +35,9 @@ using ModuleCatalogue = std::vector<ModuleCategory>;
 
 enum class ScriptKind : int { OnScript = 0, ClearScript = 1 };
 
+// The file name of a module's script of that kind.
+inline const char* ScriptFileName(ScriptKind kind) { return kind == ScriptKind::OnScript ? "Data.ini" : "Cls.ini"; }
+
 class ModuleLibrary {
  public:
   explicit ModuleLibrary(archive::ArchiveReader& archiver) : archiver_(archiver) {}
@@ -44,6 +47,8 @@ class ModuleLibrary {
   // Pictures outside the <Category>\<Module>\ layout are left out. Sets FirstModulePath from
   // the first picture listed. Errors propagate (catalogue keeps what was added).
   void BuildCatalogue(ModuleCatalogue& catalogue, const std::string& archiveName = kArchiveName);
+  // The walk of BuildCatalogue over the archive the reader holds open, which stays open.
+  void AppendCatalogue(ModuleCatalogue& catalogue);
 
   // Sets ModulePath to "<category>\<module>\", then extracts and checks the module's picture.
   // Returns the bitmap file's bytes; empty means an empty picture. A picture above

@@ -9,13 +9,14 @@
 namespace app {
 namespace {
 
-enum class Outcome { kWindow, kHelp, kVersion, kNoDisplay };
+enum class Outcome { kWindow, kHelp, kVersion, kNoDisplay, kUsageError };
 
 TEST(AnswerOnTerminal, AnswersHelpAndVersionAnywhereAndRefusesToStartWithoutADisplay) {
   const struct {
     std::vector<std::string> args;
     std::map<std::string, std::string> environment;
     Outcome outcome;
+    std::string error = {};  // the usage error's first line
   } cases[] = {
       {{"--help"}, {}, Outcome::kHelp},
       {{"-h"}, {{"DISPLAY", ":0"}}, Outcome::kHelp},
@@ -24,12 +25,20 @@ TEST(AnswerOnTerminal, AnswersHelpAndVersionAnywhereAndRefusesToStartWithoutADis
       {{"-style", "fusion", "--version"}, {{"DISPLAY", ":0"}}, Outcome::kVersion},
       {{}, {}, Outcome::kNoDisplay},
       {{}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, Outcome::kNoDisplay},  // set but empty
-      {{"--", "--help"}, {}, Outcome::kNoDisplay},  // after "--" nothing is an option
+      {{"--", "--help"}, {}, Outcome::kUsageError, "unexpected argument '--help'"},  // after "--" no option
       {{}, {{"DISPLAY", ":0"}}, Outcome::kWindow},
       {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, Outcome::kWindow},
       {{}, {{"QT_QPA_PLATFORM", "offscreen"}}, Outcome::kWindow},
       {{"-platform", "offscreen"}, {}, Outcome::kWindow},
       {{"--port", "/dev/parport1"}, {{"DISPLAY", ":1"}}, Outcome::kWindow},  // left to the window
+      {{"--port=/dev/parport1", "-style", "fusion", "--reverse"}, {{"DISPLAY", ":1"}}, Outcome::kWindow},
+      {{"-stylesheet=a.qss", "--platform", "xcb"}, {}, Outcome::kWindow},
+      // Mistakes are told, display or not, before any window.
+      {{"--prot", "/dev/parport1"}, {{"DISPLAY", ":0"}}, Outcome::kUsageError, "unknown option '--prot'"},
+      {{"-x"}, {}, Outcome::kUsageError, "unknown option '-x'"},
+      {{"data.zip"}, {{"DISPLAY", ":0"}}, Outcome::kUsageError, "unexpected argument 'data.zip'"},
+      {{"--", "x"}, {{"DISPLAY", ":0"}}, Outcome::kUsageError, "unexpected argument 'x'"},
+      {{"-style", "fusion", "--colour"}, {{"DISPLAY", ":0"}}, Outcome::kUsageError, "unknown option '--colour'"},
   };
   for (const auto& c : cases) {
     std::string trace;
@@ -65,6 +74,11 @@ TEST(AnswerOnTerminal, AnswersHelpAndVersionAnywhereAndRefusesToStartWithoutADis
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(err.str().rfind("lcdtest: ", 0), 0u) << err.str();
         EXPECT_EQ(err.str().find('\n'), err.str().size() - 1);  // one line
+        break;
+      case Outcome::kUsageError:
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "lcdtest: " + c.error + "\nTry 'lcdtest --help'.\n");
         break;
     }
   }

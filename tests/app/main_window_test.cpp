@@ -2,6 +2,10 @@
 // over a crafted data.zip in a temporary folder, a fake /proc and a recording port.
 #include "app/main_window.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/app/window_fixtures.h"
@@ -214,13 +218,15 @@ TEST_F(WindowTest, AnArchiveInUseUnderACyrillicFolderIsReportedWithThePathAsWrit
   ASSERT_TRUE(QDir().mkpath(folder));
   work.Write("Рабочий стол/data.zip", SampleLibrary().Build());
   test_support::CurrentDirectory in(folder.toStdString());
-  archive::ArchiveReader otherProgram;  // holds the archive's lock as another program would
-  otherProgram.FileName = "data.zip";
-  otherProgram.Open(0);
+  // Another program writes the archive and holds a writer's (exclusive) lock on it.
+  const int writer = ::open("data.zip", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
   SetPort(0x378);
   auto window = Start();
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].text, "Cannot open file \"" + folder + "/data.zip\". It is in use by another program.");
+  ::close(writer);
 }
 
 TEST_F(WindowTest, StartUpFindsAndProbesThePort) {

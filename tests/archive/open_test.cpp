@@ -1,5 +1,8 @@
 // Opening and closing the archive file: name checks, locking, states and the errors on the way.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -122,33 +125,55 @@ TEST_F(OpenTest, CreatingAnArchiveIsRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "new.zip"));
 }
 
-TEST_F(OpenTest, ArchiveIsLockedAgainstOtherOpensUntilClosed) {
-  const std::string path = Write("locked.zip", Archive({"a.txt"}));
+TEST_F(OpenTest, ReadersOfOneArchiveOpenItAtTheSameTime) {
+  const std::string path = Write("shared.zip", Archive({"a.txt"}));
   ArchiveReader first;
   first.FileName = path;
   first.Open(0);
-
   ArchiveReader second;
   second.FileName = path;
-  try {
-    second.Open(0);
-    ADD_FAILURE() << "opened a locked archive";
-  } catch (const FileOpenError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". It is in use by another program");
-  }
-  EXPECT_FALSE(second.IsOpen());
-  EXPECT_EQ(second.ArchiveStream(), nullptr) << "a failed open of the file leaves the reader closed";
-
-  first.Close();
-  EXPECT_NO_THROW(second.Open(0));
+  ASSERT_NO_THROW(second.Open(0)) << "a second reader is shut out by the first";
+  EXPECT_TRUE(first.IsOpen());
   EXPECT_TRUE(second.IsOpen());
+  ASSERT_NE(second.Directory(), nullptr);
+  EXPECT_EQ(second.Directory()->Entries[0].StoredName, "a.txt");
+}
+
+TEST_F(OpenTest, AWritersLockKeepsReadersOutAndReadersKeepTheWriterOut) {
+  const std::string path = Write("written.zip", Archive({"a.txt"}));
+  {
+    // A writer that locks takes the file exclusively.
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    ArchiveReader reader;
+    reader.FileName = path;
+    try {
+      reader.Open(0);
+      ADD_FAILURE() << "opened an archive a writer holds";
+    } catch (const FileOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". It is in use by another program");
+    }
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.ArchiveStream(), nullptr) << "a failed open of the file leaves the reader closed";
+    ::close(writer);
+    EXPECT_NO_THROW(reader.Open(0)) << "the writer is gone";
+  }
+  ArchiveReader reader;
+  reader.FileName = path;
+  reader.Open(0);
+  const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0) << "a writer got in while the archive is read";
+  reader.Close();
+  EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0) << "Close keeps the lock";
+  ::close(writer);
 }
 
 TEST_F(OpenTest, FileOpenErrorNamesTheFullPath) {
   const std::string path = Write("locked.zip", Archive({"a.txt"}));
-  ArchiveReader holder;
-  holder.FileName = path;
-  holder.Open(0);
+  const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
   ArchiveReader reader;
   reader.FileName = "./locked.zip";
   std::string message;
@@ -159,6 +184,7 @@ TEST_F(OpenTest, FileOpenErrorNamesTheFullPath) {
     message = e.what();
   }
   EXPECT_EQ(message.rfind("Cannot open file \"" + (dir_ / "locked.zip").string() + "\". ", 0), 0u) << message;
+  ::close(writer);
 }
 
 TEST_F(OpenTest, AFolderPipeOrDeviceNamedAsTheArchiveIsSaidToBeOne) {
@@ -212,11 +238,12 @@ TEST_F(OpenTest, InvalidArchiveStaysOpenUntilClose) {
   EXPECT_NE(reader.ArchiveStream(), nullptr);
   EXPECT_EQ(NativeOf([&] { reader.EnsureOpen(); }), 13);
 
-  ArchiveReader other;
-  other.FileName = path;
-  EXPECT_THROW(other.Open(0), FileOpenError) << "the half-open reader still holds the file";
+  const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0) << "the half-open reader still holds the file";
   reader.Close();
-  EXPECT_EQ(NativeOf([&] { other.Open(0); }), 35);
+  EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  ::close(writer);
 }
 
 TEST_F(OpenTest, OpenWhileOpenReadsTheArchiveAfresh) {

@@ -95,7 +95,9 @@ TEST(LcdtoolDiagnose, UsageErrorsExitWithTwo) {
                            "diagnose --fault e2-open Data.ini", "diagnose --clear Data.ini", "diagnose --bogus Data.ini"}) {
     const ToolRun run = Lcdtool(dir, args);
     EXPECT_EQ(run.status, 2) << args;
-    EXPECT_NE(run.err.find("usage: lcdtool diagnose"), std::string::npos) << args;
+    // One line saying what is wrong, then where the help is.
+    EXPECT_EQ(run.err.rfind("lcdtool: ", 0), 0u) << args;
+    EXPECT_EQ(run.err.find('\n') + 1, run.err.rfind("Try 'lcdtool diagnose --help'.\n")) << args << ": " << run.err;
   }
   // A script error is reported after the glasses, with status 1.
   dir.Write("Bad.ini", "28\n6\n7\n2\n3\n7\n7\n3\n3\nPZZ\n");

@@ -68,13 +68,28 @@ TEST(LcdtoolTrace, RefusesBaseZeroWithTheRussianMessageInUtf8) {
             "другому устройству (контроллеру DMA).\n");
 }
 
-TEST(LcdtoolTrace, RejectsBadArguments) {
+TEST(LcdtoolTrace, RejectsBadArgumentsWithOneErrorAndAPointerToTheHelp) {
   TempDir dir;
-  for (const char* args : {"trace", "trace --base", "trace --base 10000 -", "trace --base xyz -", "trace a b",
-                           "trace --clear -", "trace --module A\\\\B -", "trace --bogus -"}) {
-    const ToolRun run = Lcdtool(dir, args);
-    EXPECT_EQ(run.status, 2) << args;
-    EXPECT_NE(run.err.find("usage: lcdtool trace"), std::string::npos) << args;
+  const struct {
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"trace", "give either FILE or --module"},
+      {"trace --base", "--base needs a hexadecimal address"},
+      {"trace --base 10000 -", "'10000' is not a port address (hexadecimal, 0 to FFFF)"},
+      {"trace --base xyz -", "'xyz' is not a port address (hexadecimal, 0 to FFFF)"},
+      {"trace a b", "only one script can be given"},
+      {"trace --clear -", "--clear goes with --module"},
+      {"trace --module A\\\\B -", "give either FILE or --module"},
+      {"trace --bogus -", "unknown option '--bogus'"},
+      {"play --bogus -", "unknown option '--bogus'"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Lcdtool(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.args;
+    const std::string command = std::string(c.args).substr(0, 5) == "trace" ? "trace" : "play";
+    EXPECT_EQ(run.err, "lcdtool: " + std::string(c.error) + "\nTry 'lcdtool " + command + " --help'.\n") << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
   }
   const ToolRun missing = Lcdtool(dir, "trace missing.ini");
   EXPECT_EQ(missing.status, 1);

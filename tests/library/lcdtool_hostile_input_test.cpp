@@ -120,6 +120,7 @@ struct ToolCase {
 void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kListUsage = "usage: lcdtool list [--] ARCHIVE [MASK]";
+const std::string kMatchedIn1251 = "no name in the archive can hold it, since names are matched in Windows-1251; put '?' where it stands ('lcdtool list ARCHIVE' shows the names as they are matched)\n";
 
 const ToolCase kCases[] = {
     // Names as the terminal shows them.
@@ -131,20 +132,51 @@ const ToolCase kCases[] = {
      "A^[[2J\n  M\nBig\n  Lie\nfirst: A^[[2J\\M\\\n"},
     // Names that Windows-1251 cannot hold.
     {"a name without a Windows-1251 form is refused, not taken as a wildcard", "LCDTOOL extract names.zip 'é.txt'",
-     1, "lcdtool: 'é.txt' has a character that Windows-1251 lacks: no name in the archive can hold it\n", ""},
+     1, "lcdtool: 'é.txt' has a character that Windows-1251 lacks: " + kMatchedIn1251, ""},
     {"a mask without a Windows-1251 form is refused", "LCDTOOL list names.zip '中*'", 1,
-     "lcdtool: '中*' has a character that Windows-1251 lacks: no name in the archive can hold it\n", ""},
+     "lcdtool: '中*' has a character that Windows-1251 lacks: " + kMatchedIn1251, ""},
     // Usage errors: status 2, whatever the command.
     {"an unknown option of list is a usage error", "LCDTOOL list --mask x.zip", 2,
-     "lcdtool: unknown option '--mask'\n" + kListUsage},
+     "lcdtool: unknown option '--mask'\nTry 'lcdtool list --help'.\n", ""},
     {"an unknown option of catalogue is a usage error", "LCDTOOL catalogue -x", 2,
-     "lcdtool: unknown option '-x'\nusage: lcdtool catalogue"},
-    {"extract without a name is a usage error", "LCDTOOL extract names.zip", 2, "usage: lcdtool extract"},
-    {"an unknown command is a usage error", "LCDTOOL frobnicate", 2, "lcdtool: unknown command 'frobnicate'"},
-    {"no command is a usage error", "LCDTOOL", 2, "usage: lcdtool COMMAND"},
+     "lcdtool: unknown option '-x'\nTry 'lcdtool catalogue --help'.\n"},
+    {"extract without a name is a usage error", "LCDTOOL extract names.zip", 2,
+     "lcdtool: missing operand\nTry 'lcdtool extract --help'.\n"},
+    {"a second archive for check is a usage error", "LCDTOOL check a.zip b.zip", 2,
+     "lcdtool: extra operand 'b.zip'\nTry 'lcdtool check --help'.\n"},
+    {"check on no threads is a usage error", "LCDTOOL check --jobs 0", 2,
+     "lcdtool: '0' is not a number of threads (1 to 256)\nTry 'lcdtool check --help'.\n"},
+    {"an unknown option of show is a usage error", "LCDTOOL show --sise 16x2 x.ini", 2,
+     "lcdtool: unknown option '--sise'\nTry 'lcdtool show --help'.\n", ""},
+    {"an empty --module is a usage error", "LCDTOOL show --module ''", 2,
+     "lcdtool: --module expects CATEGORY\\MODULE, got ''\nTry 'lcdtool show --help'.\n", ""},
+    {"a --module without a category is a usage error", "LCDTOOL trace --module NoSeparator", 2,
+     "lcdtool: --module expects CATEGORY\\MODULE, got 'NoSeparator'\nTry 'lcdtool trace --help'.\n", ""},
+    {"a module without its category gets the full name", "LCDTOOL show --module Lie", 2,
+     "lcdtool: --module expects CATEGORY\\MODULE, got 'Lie'; did you mean 'Big\\Lie'?\n"
+     "Try 'lcdtool show --help'.\n", ""},
+    {"a misspelt module gets the nearest name", "LCDTOOL trace --module Big/Lei", 1,
+     "lcdtool: Archiver: File \"Big\\Lei\\Data.ini\" not found - Native error: 00015; did you mean 'Big\\Lie'?\n",
+     ""},
+    {"a size past the limits names them", "LCDTOOL show --size 80x4 long.ini", 2,
+     "lcdtool: '80x4' is no size a display can have: 1 to 80 columns, 1 to 4 rows, at most 160 characters in "
+     "all\nTry 'lcdtool show --help'.\n", ""},
+    {"a bad number of a script shows its control characters", "printf 'D4\\033]0;x\\007' | LCDTOOL trace -", 1,
+     "lcdtool: '$D4^[]0;x^G' is not a valid integer value\n"},
+    {"an unknown command is a usage error", "LCDTOOL frobnicate", 2,
+     "lcdtool: unknown command 'frobnicate'\nTry 'lcdtool --help'.\n"},
+    {"no command is a usage error", "LCDTOOL", 2, "lcdtool: missing command\nTry 'lcdtool --help'.\n"},
     {"help goes to standard output", "LCDTOOL list --help", 0, "", kListUsage, true},
     {"a file after -- may start with a dash", "LCDTOOL list -- -x.zip", 1,
-     "lcdtool: Archiver: File \"-x.zip\" not found - Native error: 00012\n"},
+     "lcdtool: Archiver: File \"-x.zip\" not found - Native error: 00012\n"
+     "lcdtool: looked for DIR/-x.zip; name another archive after the command: lcdtool list ARCHIVE\n"},
+    {"a missing data.zip says where it was looked for", "mkdir elsewhere && cd elsewhere && LCDTOOL check", 1,
+     "lcdtool: Archiver: File \"data.zip\" not found - Native error: 00012\n"
+     "lcdtool: looked for DIR/elsewhere/data.zip; name another archive after the command: lcdtool check ARCHIVE\n", ""},
+    {"a missing data.zip for --module says where it was looked for", "mkdir elsewhere && cd elsewhere && LCDTOOL show --module A/B", 1,
+     "lcdtool: Archiver: File \"data.zip\" not found - Native error: 00012\n"
+     "lcdtool: looked for DIR/elsewhere/data.zip; --module reads data.zip in the current directory: run lcdtool in the "
+     "folder of the library\n", ""},
     // What is named as the archive.
     {"a folder named as the archive is said to be one, its path as written",
      "LCDTOOL catalogue 'Рабочий стол/folder.zip'", 1,
@@ -152,7 +184,8 @@ const ToolCase kCases[] = {
     {"a FIFO named as the archive neither blocks nor is 'not found'", "timeout 20 LCDTOOL list pipe.zip", 1,
      "lcdtool: Cannot open file \"DIR/pipe.zip\". It is a pipe (FIFO), not an archive file\n"},
     {"a missing archive under a Cyrillic folder is named as written", "LCDTOOL list 'Рабочий стол/none.zip'", 1,
-     "lcdtool: Archiver: File \"Рабочий стол/none.zip\" not found - Native error: 00012\n"},
+     "lcdtool: Archiver: File \"Рабочий стол/none.zip\" not found - Native error: 00012\n"
+     "lcdtool: looked for DIR/Рабочий стол/none.zip; name another archive after the command: lcdtool list ARCHIVE\n"},
     // Output that cannot be delivered.
     {"list to a full disk fails", "LCDTOOL list names.zip >/dev/full", 1,
      "lcdtool: cannot write to standard output: No space left on device\n"},
@@ -200,13 +233,12 @@ TEST_P(LcdtoolHostileInput, EndsWithAnHonestStatusAndAReadableMessage) {
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::string err = ReadTextFile(dir.path() / "stderr");
   std::string expectedErr = c.err;
-  if (const size_t at = expectedErr.find("DIR"); at != std::string::npos) expectedErr.replace(at, 3, dir.path().string());
-  EXPECT_EQ(status, c.status) << err;
-  if (c.status == 2) {
-    EXPECT_EQ(err.rfind(expectedErr, 0), 0u) << err;  // the message, then the usage
-  } else {
-    EXPECT_EQ(err, expectedErr);
+  for (size_t at = expectedErr.find("DIR"); at != std::string::npos;
+       at = expectedErr.find("DIR", at + dir.path().string().size())) {
+    expectedErr.replace(at, 3, dir.path().string());
   }
+  EXPECT_EQ(status, c.status) << err;
+  EXPECT_EQ(err, expectedErr);
   if (c.out) {
     const std::string out = ReadTextFile(dir.path() / "stdout");
     if (c.outIsPrefix) {

@@ -41,6 +41,8 @@ expect $'--port\n--proc' port --p
 expect $'A00\nA02' show --rom A0
 expect "--clear" trace --cl
 expect "data.zip" catalogue d
+expect "--jobs" check --j
+expect "data.zip" check --jobs 2 d
 expect "--robust" check --r
 expect $'--fault' diagnose --fa
 expect $'d3-d4-swapped\nd3-ground\nd3-open' diagnose --fault d3

@@ -23,9 +23,9 @@ expect_answer() {  # expect_answer STATUS_WANTED OUT_PREFIX ARGS...: an answer o
   [[ $status == "$want" && $out == "$prefix"* && -z $err ]] ||
     fail "'$*': status $status, stdout '${out:0:60}', stderr '${err:0:60}'"
 }
-expect_usage_error() {  # a message on stderr only, status 2
+expect_usage_error() {  # one message and where help is, on stderr only, status 2
   run "$@"
-  [[ $status == 2 && -z $out && $err == *usage:* ]] ||
+  [[ $status == 2 && -z $out && $err == "lcdtool: "*$'\n'"Try 'lcdtool "*"--help'." && $err != *usage:* ]] ||
     fail "'$*' is no usage error: status $status, stdout '${out:0:60}', stderr '${err:0:60}'"
 }
 
@@ -58,6 +58,9 @@ if [[ -n $lcdtest ]]; then
   expect_answer 0 "lcdtest $version" "$lcdtest" --version
   [[ $out == "lcdtest $version" ]] || fail "lcdtest --version printed '$out'"
   expect_answer 0 "usage: lcdtest" "$lcdtest" --help
+  run "$lcdtest" --prot /dev/parport1
+  [[ $status == 2 && -z $out && $err == "lcdtest: unknown option '--prot'"$'\n'"Try 'lcdtest --help'." ]] ||
+    fail "lcdtest with a mistyped option: status $status, stdout '$out', stderr '$err'"
   run "$lcdtest"
   [[ $status == 1 && -z $out && $err == "lcdtest: "* && $err != *$'\n'* ]] ||
     fail "lcdtest without a display: status $status, stdout '$out', stderr '$err'"
