@@ -75,9 +75,10 @@ std::optional<int> ParseDiagnoseArgs(const Args& args, DiagnoseArgs& out) {
   return CheckGlassArgs(out.glass, kDiagnoseUsage);
 }
 
-void PrintFault(display::Fault fault, const display::Wiring& wiring, std::string& out) {
+// Advice only where there is something to mend: a start state the script recovers from needs none.
+void PrintFault(display::Fault fault, const display::Wiring& wiring, std::string& out, bool advice = true) {
   out += "  " + display::FaultName(fault) + ": " + FaultSentence(fault) + "\n";
-  out += "    check: " + FaultAdvice(fault, wiring) + "\n";
+  if (advice) out += "    check: " + FaultAdvice(fault, wiring) + "\n";
 }
 
 std::string GlassText(const display::FaultGlass& glass, const display::CharRom& rom) {
@@ -121,7 +122,11 @@ int RunDiagnose(const Args& args) {
       std::string hidden;
       std::string recovered;
       for (const display::Fault& fault : group.faults) {
-        PrintFault(fault, wiring, display::IsStartState(fault) ? recovered : hidden);
+        if (display::IsStartState(fault)) {
+          PrintFault(fault, wiring, recovered, false);
+        } else {
+          PrintFault(fault, wiring, hidden);
+        }
       }
       out += hidden.empty() ? std::string(options.fault ? "The fault changes what this script shows.\n"
                                                         : "Every wiring and contrast fault changes what this script shows.\n")

@@ -57,6 +57,8 @@ TEST(LcdtoolDiagnose, PrintsEachLookOnceWithTheFaultsThatCauseIt) {
             "┌────────────────┐\n│Blue 16x2 module│\n│Backlight: on   │\n└────────────────┘\n");
   // The script resets the controller by instruction, so no start state shows.
   EXPECT_NE(blocks[0].faults.find("start-mid-nibble:"), std::string::npos);
+  // Nothing to mend where the script recovers.
+  EXPECT_EQ(blocks[0].faults.find("check: "), std::string::npos);
 
   std::set<std::string> glasses;
   const Block* rsOpen = nullptr;
