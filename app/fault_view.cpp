@@ -39,7 +39,10 @@ FaultView::FaultView(QWidget* parent) : QWidget(parent) {
   pictures_->setAccessibleName(QStringLiteral("Вид индикатора при неисправностях"));
   details_ = new QLabel(this);
   details_->setWordWrap(true);
-  details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Reached with Tab and read by screen readers like the list above it.
+  details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  details_->setFocusPolicy(Qt::StrongFocus);
+  details_->setAccessibleName(QStringLiteral("Неисправности и что проверить"));
   details_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title_);
@@ -61,8 +64,18 @@ void FaultView::SetModule(std::vector<uint8_t> script, display::Geometry geometr
   request.rom = rom;
   request.colors = colors;
   waiting_ = std::move(request);
+  dropRunning_ = false;
   status_->setText(QStringLiteral("Расчёт…"));
   if (!computing_) Start();
+}
+
+void FaultView::Clear() {
+  waiting_.reset();
+  dropRunning_ = computing_;
+  shown_ = {};
+  pictures_->clear();
+  details_->clear();
+  status_->clear();
 }
 
 void FaultView::Start() {
@@ -82,6 +95,10 @@ void FaultView::Finished() {
     return;
   }
   computing_ = false;
+  if (dropRunning_) {
+    dropRunning_ = false;
+    return;
+  }
   shown_ = watcher_.result();
   shownRequest_ = std::move(running_);
   status_->setText(shown_.scriptError.empty()

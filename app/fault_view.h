@@ -33,10 +33,14 @@ class FaultView : public QWidget {
   void SetModule(std::vector<uint8_t> script, display::Geometry geometry, display::RomId rom,
                  display::GlassColors colors, display::Wiring wiring = display::DefaultWiring());
 
+  // No module's faults: the view is empty, and a request still running is dropped when it ends.
+  void Clear();
+
   // For tests and the pane around it.
   [[nodiscard]] bool Computing() const { return computing_; }
   [[nodiscard]] QListWidget* Pictures() const { return pictures_; }
   [[nodiscard]] QString Details() const;
+  [[nodiscard]] QLabel* DetailsLabel() const { return details_; }
   [[nodiscard]] const display::Diagnosis& Shown() const { return shown_; }
 
  signals:
@@ -62,6 +66,7 @@ class FaultView : public QWidget {
   Request running_;
   std::optional<Request> waiting_;  // the newest request, started when the running one ends
   bool computing_ = false;
+  bool dropRunning_ = false;  // cleared while a request ran: its result is for no module
   display::Diagnosis shown_;
   Request shownRequest_;
 };

@@ -20,11 +20,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <QTextBlock>
 
+#include "app/fault_view.h"
 #include "app/script_view.h"
 
 #include "app/main_window.h"
@@ -550,6 +553,60 @@ TEST_F(VirtualDisplayPaneTest, AnEditedScriptReplaysIntoTheGlassAloneAndSavesAsW
   EXPECT_TRUE(pane.Caption->text().endsWith(QString::fromUtf8("— mine.ini")));
 }
 
+TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAndFollowsTheModuleList) {
+  UseSampleLibrary();
+  auto window = Start();
+  const std::vector<ButtonRef> buttons = ModuleButtons(*window);
+  const size_t blue = IndexOf(modules, "16x2-blue");
+  const size_t negative = IndexOf(modules, "20x4-negative");
+  Click(window->CategoryButtons1, buttons[blue]);
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  FaultView& faults = *pane.Faults;
+  EXPECT_EQ(pane.Views->tabText(pane.Views->indexOf(&faults)), QString::fromUtf8("Неисправности"));
+  QSignalSpy computed(&faults, &FaultView::Computed);
+
+  // What the module's Data.ini shows under each fault, in the module's colours.
+  const auto expectShows = [&](const datagen::ModuleSource& module) {
+    const std::vector<uint8_t> script = ReadFile(module.DataScript);
+    const std::span<const uint8_t> scripts[] = {script};
+    display::ModelOptions options;
+    options.geometry = {module.Columns, module.Rows};
+    const display::Diagnosis expected = display::Diagnose(scripts, options, display::AllFaults(options.wiring));
+    ASSERT_EQ(faults.Shown().groups.size(), expected.groups.size());
+    for (size_t i = 0; i < expected.groups.size(); ++i) {
+      EXPECT_EQ(faults.Shown().groups[i].glass.frame, expected.groups[i].glass.frame) << "group " << i;
+    }
+    QListWidget* pictures = faults.Pictures();
+    ASSERT_EQ(pictures->count(), static_cast<int>(expected.groups.size()));
+    EXPECT_TRUE(faults.Shown().groups[0].sound);
+    EXPECT_EQ(pictures->item(0)->text(), QString::fromUtf8("Исправный модуль"));
+    const QImage sound = pictures->item(0)->icon().pixmap(pictures->iconSize()).toImage();
+    EXPECT_EQ(sound.pixel(0, 0) & 0xFFFFFFu, module.Glass);
+  };
+  ASSERT_TRUE(computed.wait(20000));
+  expectShows(modules[blue]);
+
+  // The same script on the same glass again starts nothing.
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  EXPECT_FALSE(faults.Computing());
+
+  // Another module: empty until its own script plays.
+  Click(window->CategoryButtons1, buttons[negative]);
+  EXPECT_EQ(faults.Pictures()->count(), 0);
+  EXPECT_TRUE(faults.Shown().groups.empty());
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  ASSERT_TRUE(computed.wait(20000));
+  expectShows(modules[negative]);
+
+  // Another colour redraws the pictures in it.
+  pane.ColourBox->setFocus();
+  QTest::keyClick(pane.ColourBox, Qt::Key_Home);
+  ASSERT_TRUE(computed.wait(20000));
+  const QImage sound = faults.Pictures()->item(0)->icon().pixmap(faults.Pictures()->iconSize()).toImage();
+  EXPECT_EQ(sound.pixel(0, 0) & 0xFFFFFFu, display::GlassColourChoices().front().colors.glass);
+}
+
 TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlByName) {
   UseSampleLibrary();
   auto window = Start();
@@ -578,7 +635,8 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&pane)->role(), QAccessible::Window);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
   for (QWidget* control : std::initializer_list<QWidget*>{&pane, pane.WarningList, pane.Script, pane.LineSlider,
-                                                          pane.CloseButton}) {
+                                                          pane.CloseButton, pane.Faults->Pictures(),
+                                                          pane.Faults->DetailsLabel()}) {
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
         << control->objectName().toStdString();
   }
@@ -591,15 +649,24 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
     EXPECT_EQ(iface->text(QAccessible::Value), box->currentText());
   }
   // Tab reaches every control of the pane: each stands in the window's focus chain and takes Tab focus.
-  std::set<QWidget*> reached;
-  for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) {
-    if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.get()) && w->isEnabled()) reached.insert(w);
-  }
+  const auto tabReaches = [&] {
+    std::set<QWidget*> reached;
+    for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.get()) && w->isEnabled()) reached.insert(w);
+    }
+    return reached;
+  };
+  std::set<QWidget*> reached = tabReaches();
   for (QWidget* control : std::initializer_list<QWidget*>{pane.CloseButton, pane.SizeBox, pane.RomBox, pane.ColourBox,
                                                           pane.WarningList, pane.Script, pane.LineSlider, pane.EditButton,
                                                           pane.PlayButton, pane.OpenButton, pane.SaveButton}) {
     EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
   }
+  // The faults tab's list and details, once the tab is shown.
+  pane.Views->setCurrentWidget(pane.Faults);
+  reached = tabReaches();
+  EXPECT_TRUE(reached.contains(pane.Faults->Pictures()));
+  EXPECT_TRUE(reached.contains(pane.Faults->DetailsLabel()));
 }
 
 }  // namespace
