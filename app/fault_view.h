@@ -19,6 +19,7 @@
 
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 
 namespace app {
 
@@ -40,8 +41,11 @@ class FaultView : public QWidget {
   [[nodiscard]] bool Computing() const { return computing_; }
   [[nodiscard]] QListWidget* Pictures() const { return pictures_; }
   [[nodiscard]] QString Details() const;
-  [[nodiscard]] QLabel* DetailsLabel() const { return details_; }
+  [[nodiscard]] QPlainTextEdit* DetailsView() const { return details_; }
   [[nodiscard]] const display::Diagnosis& Shown() const { return shown_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  signals:
   // The pictures of the latest request are on show.
@@ -57,11 +61,12 @@ class FaultView : public QWidget {
   void Start();
   void Finished();
   void ShowDetails(int row);
+  void ShowStatus(const QString& text);
+  void FitColumn();
 
-  QLabel* title_ = nullptr;
   QLabel* status_ = nullptr;
   QListWidget* pictures_ = nullptr;
-  QLabel* details_ = nullptr;
+  QPlainTextEdit* details_ = nullptr;
   QFutureWatcher<display::Diagnosis> watcher_;
   Request running_;
   std::optional<Request> waiting_;  // the newest request, started when the running one ends
@@ -69,6 +74,7 @@ class FaultView : public QWidget {
   bool dropRunning_ = false;  // cleared while a request ran: its result is for no module
   display::Diagnosis shown_;
   Request shownRequest_;
+  QSize pictureSize_;  // of the largest picture shown, before it is fitted to the column
 };
 
 }  // namespace app

@@ -310,6 +310,15 @@ void VirtualDisplayPane::BuildControls() {
   Faults = new FaultView(Views);
   Faults->setObjectName(QStringLiteral("Faults"));
   AddFaultsView(Faults);
+  // The pictures and their faults need the pane's width: the options and warnings, which are the
+  // script's, step aside while the faults are on show.
+  const std::vector<QWidget*> sideWidgets = {options->labelForField(SizeBox), SizeBox, options->labelForField(RomBox), RomBox,
+                                      options->labelForField(ColourBox), ColourBox, warningsLabel, WarningList};
+  connect(Views, &QTabWidget::currentChanged, this, [this, sideWidgets, bottom] {
+    const bool faults = Views->currentWidget() == Faults;
+    for (QWidget* widget : sideWidgets) widget->setVisible(!faults);
+    bottom->setStretch(1, faults ? 0 : 2);
+  });
 
   connect(CloseButton, &QToolButton::clicked, this, [this] { emit closeRequested(); });
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });

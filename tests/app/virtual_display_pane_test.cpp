@@ -565,6 +565,11 @@ TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAn
   FaultView& faults = *pane.Faults;
   EXPECT_EQ(pane.Views->tabText(pane.Views->indexOf(&faults)), QString::fromUtf8("Неисправности"));
   QSignalSpy computed(&faults, &FaultView::Computed);
+  // The sound glass's picture as drawn, before the list fits it to its column.
+  const auto soundPicture = [&] {
+    const QIcon icon = faults.Pictures()->item(0)->icon();
+    return icon.pixmap(icon.availableSizes().value(0)).toImage();
+  };
 
   // What the module's Data.ini shows under each fault, in the module's colours.
   const auto expectShows = [&](const datagen::ModuleSource& module) {
@@ -581,8 +586,7 @@ TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAn
     ASSERT_EQ(pictures->count(), static_cast<int>(expected.groups.size()));
     EXPECT_TRUE(faults.Shown().groups[0].sound);
     EXPECT_EQ(pictures->item(0)->text(), QString::fromUtf8("Исправный модуль"));
-    const QImage sound = pictures->item(0)->icon().pixmap(pictures->iconSize()).toImage();
-    EXPECT_EQ(sound.pixel(0, 0) & 0xFFFFFFu, module.Glass);
+    EXPECT_EQ(soundPicture().pixel(0, 0) & 0xFFFFFFu, module.Glass);
   };
   ASSERT_TRUE(computed.wait(20000));
   expectShows(modules[blue]);
@@ -603,8 +607,15 @@ TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAn
   pane.ColourBox->setFocus();
   QTest::keyClick(pane.ColourBox, Qt::Key_Home);
   ASSERT_TRUE(computed.wait(20000));
-  const QImage sound = faults.Pictures()->item(0)->icon().pixmap(faults.Pictures()->iconSize()).toImage();
-  EXPECT_EQ(sound.pixel(0, 0) & 0xFFFFFFu, display::GlassColourChoices().front().colors.glass);
+  EXPECT_EQ(soundPicture().pixel(0, 0) & 0xFFFFFFu, display::GlassColourChoices().front().colors.glass);
+
+  // On show, the faults take the pane's width from the script's warnings; the pictures keep to half.
+  pane.Views->setCurrentWidget(&faults);
+  EXPECT_FALSE(pane.WarningList->isVisible());
+  EXPECT_LE(faults.Pictures()->width(), faults.width() / 2);
+  EXPECT_LE(faults.Pictures()->iconSize().width(), faults.Pictures()->viewport()->width());
+  pane.Views->setCurrentIndex(0);
+  EXPECT_TRUE(pane.WarningList->isVisible());
 }
 
 TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlByName) {
@@ -636,7 +647,7 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
   EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
   for (QWidget* control : std::initializer_list<QWidget*>{&pane, pane.WarningList, pane.Script, pane.LineSlider,
                                                           pane.CloseButton, pane.Faults->Pictures(),
-                                                          pane.Faults->DetailsLabel()}) {
+                                                          pane.Faults->DetailsView()}) {
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
         << control->objectName().toStdString();
   }
@@ -666,7 +677,7 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
   pane.Views->setCurrentWidget(pane.Faults);
   reached = tabReaches();
   EXPECT_TRUE(reached.contains(pane.Faults->Pictures()));
-  EXPECT_TRUE(reached.contains(pane.Faults->DetailsLabel()));
+  EXPECT_TRUE(reached.contains(pane.Faults->DetailsView()));
 }
 
 }  // namespace
