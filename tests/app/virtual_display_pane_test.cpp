@@ -77,6 +77,15 @@ std::vector<lcdtest::PortEvent> PlayAlone(const std::vector<uint8_t>& script, in
   return port.Events();
 }
 
+// The sample library's index of a module by its source folder.
+size_t IndexOf(const std::vector<datagen::ModuleSource>& modules, const std::string& id) {
+  for (size_t i = 0; i < modules.size(); ++i) {
+    if (modules[i].Id == id) return i;
+  }
+  ADD_FAILURE() << "no module " << id;
+  return 0;
+}
+
 class VirtualDisplayPaneTest : public ::testing::Test {
  protected:
   void UseSampleLibrary() {
@@ -121,6 +130,15 @@ class VirtualDisplayPaneTest : public ::testing::Test {
     work.Write("data.zip", zip.Build());
     auto window = Start();
     Click(window->CategoryButtons1, {0, 0});
+    Click(window->CategoryButtons2, {0, kSwitchOnButton});
+    return window;
+  }
+
+  // The sample library's window after the module `id` was clicked and "Включить экран" pressed.
+  std::unique_ptr<TForm1> PlaySample(const std::string& id) {
+    UseSampleLibrary();
+    auto window = Start();
+    Click(window->CategoryButtons1, ModuleButtons(*window)[IndexOf(modules, id)]);
     Click(window->CategoryButtons2, {0, kSwitchOnButton});
     return window;
   }
@@ -376,15 +394,6 @@ TEST_F(VirtualDisplayPaneTest, ABlinkingCursorBlinksOnTheGlass) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return virtualDisplay.Glass->Picture() == first; }, 3000)) << "and back";
 }
 
-// The sample library's index of a module by its source folder.
-size_t IndexOf(const std::vector<datagen::ModuleSource>& modules, const std::string& id) {
-  for (size_t i = 0; i < modules.size(); ++i) {
-    if (modules[i].Id == id) return i;
-  }
-  ADD_FAILURE() << "no module " << id;
-  return 0;
-}
-
 TEST_F(VirtualDisplayPaneTest, ThePaneOpensBesideTheControlsAndClosingGivesTheWidthBack) {
   UseSampleLibrary();
   auto window = Start();
@@ -427,13 +436,10 @@ TEST_F(VirtualDisplayPaneTest, ThePaneOpensBesideTheControlsAndClosingGivesTheWi
 }
 
 TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheModulesColours) {
-  UseSampleLibrary();
-  auto window = Start();
+  auto window = PlaySample("16x2-blue");
   const std::vector<ButtonRef> buttons = ModuleButtons(*window);
   const size_t blue = IndexOf(modules, "16x2-blue");
   const size_t negative = IndexOf(modules, "20x4-negative");
-  Click(window->CategoryButtons1, buttons[blue]);
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
   VirtualDisplayPane& pane = *window->VirtualDisplay();
   // White dots on blue, as in the module's picture.
   const auto shows = [&](const datagen::ModuleSource& module) {
@@ -554,13 +560,7 @@ TEST_F(VirtualDisplayPaneTest, AnEditedScriptReplaysIntoTheGlassAloneAndSavesAsW
 }
 
 TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAndFollowsTheModuleList) {
-  UseSampleLibrary();
-  auto window = Start();
-  const std::vector<ButtonRef> buttons = ModuleButtons(*window);
-  const size_t blue = IndexOf(modules, "16x2-blue");
-  const size_t negative = IndexOf(modules, "20x4-negative");
-  Click(window->CategoryButtons1, buttons[blue]);
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  auto window = PlaySample("16x2-blue");
   VirtualDisplayPane& pane = *window->VirtualDisplay();
   FaultView& faults = *pane.Faults;
   EXPECT_EQ(pane.Views->tabText(pane.Views->indexOf(&faults)), QString::fromUtf8("Неисправности"));
@@ -589,14 +589,15 @@ TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAn
     EXPECT_EQ(soundPicture().pixel(0, 0) & 0xFFFFFFu, module.Glass);
   };
   ASSERT_TRUE(computed.wait(20000));
-  expectShows(modules[blue]);
+  expectShows(modules[IndexOf(modules, "16x2-blue")]);
 
   // The same script on the same glass again starts nothing.
   Click(window->CategoryButtons2, {0, kSwitchOnButton});
   EXPECT_FALSE(faults.Computing());
 
   // Another module: empty until its own script plays.
-  Click(window->CategoryButtons1, buttons[negative]);
+  const size_t negative = IndexOf(modules, "20x4-negative");
+  Click(window->CategoryButtons1, ModuleButtons(*window)[negative]);
   EXPECT_EQ(faults.Pictures()->count(), 0);
   EXPECT_TRUE(faults.Shown().groups.empty());
   Click(window->CategoryButtons2, {0, kSwitchOnButton});
@@ -619,11 +620,8 @@ TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAn
 }
 
 TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlByName) {
-  UseSampleLibrary();
-  auto window = Start();
+  auto window = PlaySample("20x4-yellow-green");
   const size_t module = IndexOf(modules, "20x4-yellow-green");
-  Click(window->CategoryButtons1, ModuleButtons(*window)[module]);
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
   VirtualDisplayPane& pane = *window->VirtualDisplay();
   QAccessibleInterface* glass = QAccessible::queryAccessibleInterface(pane.Glass);
   ASSERT_NE(glass, nullptr);
