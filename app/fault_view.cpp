@@ -2,7 +2,10 @@
 #include "app/fault_view.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,27 +28,33 @@ QImage Picture(const display::FaultGlass& glass, display::RomId rom, const displ
 }  // namespace
 
 FaultView::FaultView(QWidget* parent) : QWidget(parent) {
-  title_ = new QLabel(QStringLiteral("Неисправности"), this);
-  QFont bold = title_->font();
-  bold.setBold(true);
-  title_->setFont(bold);
   status_ = new QLabel(this);
+  status_->setWordWrap(true);
+  status_->hide();
+  // One column of pictures beside the text: the pane leaves the view little height.
   pictures_ = new QListWidget(this);
   pictures_->setViewMode(QListView::IconMode);
+  pictures_->setFlow(QListView::TopToBottom);
+  pictures_->setWrapping(false);
   pictures_->setMovement(QListView::Static);
   pictures_->setResizeMode(QListView::Adjust);
-  pictures_->setWrapping(true);
-  pictures_->setSpacing(4);
+  pictures_->setSpacing(2);
+  pictures_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pictures_->setAccessibleName(QStringLiteral("Вид индикатора при неисправностях"));
-  details_ = new QLabel(this);
-  details_->setWordWrap(true);
-  details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  details_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  details_ = new QPlainTextEdit(this);
+  details_->setReadOnly(true);
+  details_->setTabChangesFocus(true);
+  details_->setWordWrapMode(QTextOption::WordWrap);
+  details_->setAccessibleName(QStringLiteral("Неисправности и что проверить"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(title_);
+  layout->setContentsMargins(0, 2, 0, 0);
+  layout->setSpacing(2);
   layout->addWidget(status_);
-  layout->addWidget(pictures_, 2);
-  layout->addWidget(details_, 1);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  row->addWidget(pictures_);
+  row->addWidget(details_, 1);
+  layout->addLayout(row, 1);
   connect(&watcher_, &QFutureWatcher<display::Diagnosis>::finished, this, &FaultView::Finished);
   connect(pictures_, &QListWidget::currentRowChanged, this, &FaultView::ShowDetails);
 }
@@ -61,8 +70,18 @@ void FaultView::SetModule(std::vector<uint8_t> script, display::Geometry geometr
   request.rom = rom;
   request.colors = colors;
   waiting_ = std::move(request);
-  status_->setText(QStringLiteral("Расчёт…"));
+  dropRunning_ = false;
   if (!computing_) Start();
+}
+
+void FaultView::Clear() {
+  waiting_.reset();
+  dropRunning_ = computing_;
+  shown_ = {};
+  pictureSize_ = {};
+  pictures_->clear();
+  details_->clear();
+  ShowStatus({});
 }
 
 void FaultView::Start() {
@@ -82,11 +101,15 @@ void FaultView::Finished() {
     return;
   }
   computing_ = false;
+  if (dropRunning_) {
+    dropRunning_ = false;
+    return;
+  }
   shown_ = watcher_.result();
   shownRequest_ = std::move(running_);
-  status_->setText(shown_.scriptError.empty()
-                       ? QString()
-                       : QStringLiteral("Скрипт остановлен ошибкой; показан индикатор на момент остановки."));
+  ShowStatus(shown_.scriptError.empty()
+                 ? QString()
+                 : QStringLiteral("Скрипт остановлен ошибкой; показан индикатор на момент остановки."));
   pictures_->clear();
   int width = 0;
   int height = 0;
@@ -100,7 +123,8 @@ void FaultView::Finished() {
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), caption, pictures_);
     item->setToolTip(caption);
   }
-  pictures_->setIconSize(QSize(width, height));
+  pictureSize_ = QSize(width, height);
+  FitColumn();
   pictures_->setCurrentRow(0);
   ShowDetails(0);
   emit Computed();
@@ -130,14 +154,38 @@ void FaultView::ShowDetails(int row) {
     if (hidden.isEmpty()) text += QStringLiteral(" Каждая неисправность проводки и контрастности меняет то, что показывает скрипт.");
     if (!hidden.isEmpty()) text += QStringLiteral("\nЭтот скрипт не отличает от него такие неисправности:") + hidden;
     if (!recovered.isEmpty()) text += QStringLiteral("\nИз этих состояний скрипт тоже приводит индикатор к такому виду:") + recovered;
-    details_->setText(text);
+    details_->setPlainText(text);
     return;
   }
   text = group.faults.size() == 1 ? QStringLiteral("Так индикатор выглядит при неисправности:")
                                   : QStringLiteral("Так индикатор выглядит при любой из неисправностей:");
-  details_->setText(text + list(false) + list(true));
+  details_->setPlainText(text + list(false) + list(true));
 }
 
-QString FaultView::Details() const { return details_->text(); }
+QString FaultView::Details() const { return details_->toPlainText(); }
+
+void FaultView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumn();
+}
+
+void FaultView::FitColumn() {
+  if (pictureSize_.isEmpty()) return;
+  // The column of pictures takes at most half the view: wider glasses are shown smaller.
+  const int extras = 4 * pictures_->spacing() + 2 * pictures_->frameWidth() + pictures_->verticalScrollBar()->sizeHint().width();
+  const int room = std::max(width() / 2 - extras, 16);
+  const int iconWidth = std::min(pictureSize_.width(), room);
+  pictures_->setIconSize(QSize(iconWidth, pictureSize_.height() * iconWidth / pictureSize_.width()));
+  int column = iconWidth;
+  for (int i = 0; i < pictures_->count(); ++i) {
+    column = std::max(column, pictures_->fontMetrics().horizontalAdvance(pictures_->item(i)->text()));
+  }
+  pictures_->setFixedWidth(std::min(column, room) + extras);
+}
+
+void FaultView::ShowStatus(const QString& text) {
+  status_->setText(text);
+  status_->setVisible(!text.isEmpty());
+}
 
 }  // namespace app

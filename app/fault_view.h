@@ -19,6 +19,7 @@
 
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 
 namespace app {
 
@@ -33,11 +34,18 @@ class FaultView : public QWidget {
   void SetModule(std::vector<uint8_t> script, display::Geometry geometry, display::RomId rom,
                  display::GlassColors colors, display::Wiring wiring = display::DefaultWiring());
 
+  // No module's faults: the view is empty, and a request still running is dropped when it ends.
+  void Clear();
+
   // For tests and the pane around it.
   [[nodiscard]] bool Computing() const { return computing_; }
   [[nodiscard]] QListWidget* Pictures() const { return pictures_; }
   [[nodiscard]] QString Details() const;
+  [[nodiscard]] QPlainTextEdit* DetailsView() const { return details_; }
   [[nodiscard]] const display::Diagnosis& Shown() const { return shown_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  signals:
   // The pictures of the latest request are on show.
@@ -53,17 +61,20 @@ class FaultView : public QWidget {
   void Start();
   void Finished();
   void ShowDetails(int row);
+  void ShowStatus(const QString& text);
+  void FitColumn();
 
-  QLabel* title_ = nullptr;
   QLabel* status_ = nullptr;
   QListWidget* pictures_ = nullptr;
-  QLabel* details_ = nullptr;
+  QPlainTextEdit* details_ = nullptr;
   QFutureWatcher<display::Diagnosis> watcher_;
   Request running_;
   std::optional<Request> waiting_;  // the newest request, started when the running one ends
   bool computing_ = false;
+  bool dropRunning_ = false;  // cleared while a request ran: its result is for no module
   display::Diagnosis shown_;
   Request shownRequest_;
+  QSize pictureSize_;  // of the largest picture shown, before it is fitted to the column
 };
 
 }  // namespace app

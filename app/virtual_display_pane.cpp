@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/fault_view.h"
 #include "app/script_view.h"
 #include "app/warning_text_ru.h"
 #include "display/geometry.h"
@@ -306,6 +307,18 @@ void VirtualDisplayPane::BuildControls() {
   }
   buttons->addStretch(1);
   layout->addLayout(buttons);
+  Faults = new FaultView(Views);
+  Faults->setObjectName(QStringLiteral("Faults"));
+  AddFaultsView(Faults);
+  // The pictures and their faults need the pane's width: the options and warnings, which are the
+  // script's, step aside while the faults are on show.
+  const std::vector<QWidget*> sideWidgets = {options->labelForField(SizeBox), SizeBox, options->labelForField(RomBox), RomBox,
+                                      options->labelForField(ColourBox), ColourBox, warningsLabel, WarningList};
+  connect(Views, &QTabWidget::currentChanged, this, [this, sideWidgets, bottom] {
+    const bool faults = Views->currentWidget() == Faults;
+    for (QWidget* widget : sideWidgets) widget->setVisible(!faults);
+    bottom->setStretch(1, faults ? 0 : 2);
+  });
 
   connect(CloseButton, &QToolButton::clicked, this, [this] { emit closeRequested(); });
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });
@@ -332,6 +345,8 @@ void VirtualDisplayPane::BuildControls() {
   Script->setAcceptDrops(false);
   Script->viewport()->setAcceptDrops(false);
 }
+
+void VirtualDisplayPane::AddView(QWidget* view, const QString& title) { Views->addTab(view, title); }
 
 void VirtualDisplayPane::ShowModule(const QString& module) {
   module_ = module;
@@ -413,6 +428,22 @@ void VirtualDisplayPane::Refresh() {
     LineSlider->setEnabled(session_.HasRun());
   }
   ShowLine();
+  UpdateFaults();
+}
+
+void VirtualDisplayPane::UpdateFaults() {
+  if (!session_.HasRun()) {
+    if (faultRequest_) Faults->Clear();
+    faultRequest_.reset();
+    return;
+  }
+  const std::span<const uint8_t> script = session_.LastScript();
+  FaultRequest request{{script.begin(), script.end()}, session_.Geometry(), session_.Rom(), &session_.Colour(),
+                       session_.Wiring()};
+  if (request == faultRequest_) return;
+  faultRequest_ = std::move(request);
+  Faults->SetModule(faultRequest_->script, faultRequest_->geometry, faultRequest_->rom,
+                    faultRequest_->colour->colors, faultRequest_->wiring);
 }
 
 void VirtualDisplayPane::ShowLine() {
@@ -463,6 +494,7 @@ void VirtualDisplayPane::RomChosen(int index) {
   if (index < 0 || index >= static_cast<int>(std::size(kRoms))) return;
   session_.SetRom(kRoms[index].id);
   DrawGlass();
+  UpdateFaults();
 }
 
 void VirtualDisplayPane::ColourChosen(int index) {
@@ -470,6 +502,7 @@ void VirtualDisplayPane::ColourChosen(int index) {
   if (index < 0 || index >= static_cast<int>(colours.size())) return;
   session_.SetColour(colours[static_cast<size_t>(index)]);
   DrawGlass();
+  UpdateFaults();
 }
 
 void VirtualDisplayPane::WarningChosen(QListWidgetItem* item) {

@@ -4,6 +4,9 @@
 // It paints and forwards input; VirtualDisplaySession holds the state.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -22,6 +25,7 @@ class QToolButton;
 
 namespace app {
 
+class FaultView;
 class ScriptView;
 
 // The glass drawn at the largest whole-pixel dot pitch the control allows, in device pixels.
@@ -108,6 +112,7 @@ class VirtualDisplayPane : public QWidget {
   QPushButton* PlayButton = nullptr;
   QPushButton* OpenButton = nullptr;
   QPushButton* SaveButton = nullptr;
+  FaultView* Faults = nullptr;
 
  signals:
   void closeRequested();
@@ -130,6 +135,8 @@ class VirtualDisplayPane : public QWidget {
   void ColourChosen(int index);
   void WarningChosen(QListWidgetItem* item);
   void BlinkTick();
+  // The fault view follows the glass: the last run's script at the size, ROM and colours shown.
+  void UpdateFaults();
   void AskOpen();
   void AskSave();
 
@@ -140,6 +147,16 @@ class VirtualDisplayPane : public QWidget {
   display::DisplayFrame frame_;
   QTimer* blinkTimer_ = nullptr;
   bool blinkPhaseOn_ = true;
+  // What the fault view was last given, so that an unchanged glass starts no work.
+  struct FaultRequest {
+    std::vector<uint8_t> script;
+    display::Geometry geometry;
+    display::RomId rom = display::RomId::kA00;
+    const display::GlassColourChoice* colour = nullptr;
+    display::Wiring wiring;
+    friend bool operator==(const FaultRequest&, const FaultRequest&) = default;
+  };
+  std::optional<FaultRequest> faultRequest_;  // none: the view is empty
 };
 
 }  // namespace app

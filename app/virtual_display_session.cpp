@@ -62,6 +62,7 @@ VirtualDisplaySession::~VirtualDisplaySession() = default;
 void VirtualDisplaySession::NewModel() {
   display::ModelOptions options;
   options.geometry = geometry_;
+  options.wiring = wiring_;
   options.base = base_;
   // The module on the bench has been powered for a while when a button is pressed, and either
   // script may come first; the power-up waits of a library's Data.ini are lcdtool check's to judge.
@@ -82,6 +83,11 @@ void VirtualDisplaySession::SelectModule(std::string_view moduleName) {
   portUsed_ = false;
   currentLine_ = 0;
   NewModel();
+}
+
+std::span<const uint8_t> VirtualDisplaySession::LastScript() const {
+  if (runs_.empty()) return {};
+  return runs_.back().script;
 }
 
 void VirtualDisplaySession::SetGeometry(display::Geometry geometry) {

@@ -57,6 +57,10 @@ class VirtualDisplaySession {
   bool PlayAlone(std::span<const uint8_t> script);
 
   [[nodiscard]] bool HasRun() const { return !runs_.empty(); }
+  // The last run's script; empty before the first.
+  [[nodiscard]] std::span<const uint8_t> LastScript() const;
+  // How the model's controller hangs on the port's pins.
+  [[nodiscard]] const display::Wiring& Wiring() const { return wiring_; }
   // Whether the last run went to the parallel port too.
   [[nodiscard]] bool PortUsed() const { return portUsed_; }
 
@@ -95,6 +99,7 @@ class VirtualDisplaySession {
   std::string moduleName_;
   display::Geometry geometry_;
   display::RomId rom_ = display::RomId::kA00;
+  display::Wiring wiring_ = display::DefaultWiring();
   std::unique_ptr<display::VirtualDisplay> model_;
   std::unique_ptr<Feed> feed_;
   std::vector<Run> runs_;

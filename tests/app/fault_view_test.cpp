@@ -9,6 +9,7 @@
 
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app/fault_text_ru.h"
 
@@ -62,6 +63,18 @@ TEST(FaultView, ANewerModuleSupersedesOneStillComputing) {
   ASSERT_FALSE(view.Shown().groups.empty());
   EXPECT_EQ(view.Shown().groups[0].glass.frame.columns, 20);
   EXPECT_EQ(view.Shown().groups[0].glass.frame.rows, 4);
+}
+
+TEST(FaultView, ClearedWhileComputingShowsNothingWhenTheWorkEnds) {
+  FaultView view;
+  QSignalSpy computed(&view, &FaultView::Computed);
+  view.SetModule(ReadFile(kSample / "16x2-blue" / "Data.ini"), {16, 2}, display::RomId::kA00, {});
+  view.Clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Computing(); }, 20000));
+  EXPECT_EQ(computed.count(), 0);
+  EXPECT_EQ(view.Pictures()->count(), 0);
+  EXPECT_TRUE(view.Shown().groups.empty());
+  EXPECT_TRUE(view.Details().isEmpty());
 }
 
 }  // namespace

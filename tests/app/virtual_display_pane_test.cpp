@@ -20,11 +20,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <QTextBlock>
 
+#include "app/fault_view.h"
 #include "app/script_view.h"
 
 #include "app/main_window.h"
@@ -74,6 +77,15 @@ std::vector<lcdtest::PortEvent> PlayAlone(const std::vector<uint8_t>& script, in
   return port.Events();
 }
 
+// The sample library's index of a module by its source folder.
+size_t IndexOf(const std::vector<datagen::ModuleSource>& modules, const std::string& id) {
+  for (size_t i = 0; i < modules.size(); ++i) {
+    if (modules[i].Id == id) return i;
+  }
+  ADD_FAILURE() << "no module " << id;
+  return 0;
+}
+
 class VirtualDisplayPaneTest : public ::testing::Test {
  protected:
   void UseSampleLibrary() {
@@ -118,6 +130,15 @@ class VirtualDisplayPaneTest : public ::testing::Test {
     work.Write("data.zip", zip.Build());
     auto window = Start();
     Click(window->CategoryButtons1, {0, 0});
+    Click(window->CategoryButtons2, {0, kSwitchOnButton});
+    return window;
+  }
+
+  // The sample library's window after the module `id` was clicked and "Включить экран" pressed.
+  std::unique_ptr<TForm1> PlaySample(const std::string& id) {
+    UseSampleLibrary();
+    auto window = Start();
+    Click(window->CategoryButtons1, ModuleButtons(*window)[IndexOf(modules, id)]);
     Click(window->CategoryButtons2, {0, kSwitchOnButton});
     return window;
   }
@@ -373,15 +394,6 @@ TEST_F(VirtualDisplayPaneTest, ABlinkingCursorBlinksOnTheGlass) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return virtualDisplay.Glass->Picture() == first; }, 3000)) << "and back";
 }
 
-// The sample library's index of a module by its source folder.
-size_t IndexOf(const std::vector<datagen::ModuleSource>& modules, const std::string& id) {
-  for (size_t i = 0; i < modules.size(); ++i) {
-    if (modules[i].Id == id) return i;
-  }
-  ADD_FAILURE() << "no module " << id;
-  return 0;
-}
-
 TEST_F(VirtualDisplayPaneTest, ThePaneOpensBesideTheControlsAndClosingGivesTheWidthBack) {
   UseSampleLibrary();
   auto window = Start();
@@ -424,13 +436,10 @@ TEST_F(VirtualDisplayPaneTest, ThePaneOpensBesideTheControlsAndClosingGivesTheWi
 }
 
 TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheModulesColours) {
-  UseSampleLibrary();
-  auto window = Start();
+  auto window = PlaySample("16x2-blue");
   const std::vector<ButtonRef> buttons = ModuleButtons(*window);
   const size_t blue = IndexOf(modules, "16x2-blue");
   const size_t negative = IndexOf(modules, "20x4-negative");
-  Click(window->CategoryButtons1, buttons[blue]);
-  Click(window->CategoryButtons2, {0, kSwitchOnButton});
   VirtualDisplayPane& pane = *window->VirtualDisplay();
   // White dots on blue, as in the module's picture.
   const auto shows = [&](const datagen::ModuleSource& module) {
@@ -550,12 +559,69 @@ TEST_F(VirtualDisplayPaneTest, AnEditedScriptReplaysIntoTheGlassAloneAndSavesAsW
   EXPECT_TRUE(pane.Caption->text().endsWith(QString::fromUtf8("— mine.ini")));
 }
 
-TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlByName) {
-  UseSampleLibrary();
-  auto window = Start();
-  const size_t module = IndexOf(modules, "20x4-yellow-green");
-  Click(window->CategoryButtons1, ModuleButtons(*window)[module]);
+TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAndFollowsTheModuleList) {
+  auto window = PlaySample("16x2-blue");
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  FaultView& faults = *pane.Faults;
+  EXPECT_EQ(pane.Views->tabText(pane.Views->indexOf(&faults)), QString::fromUtf8("Неисправности"));
+  QSignalSpy computed(&faults, &FaultView::Computed);
+  // The sound glass's picture as drawn, before the list fits it to its column.
+  const auto soundPicture = [&] {
+    const QIcon icon = faults.Pictures()->item(0)->icon();
+    return icon.pixmap(icon.availableSizes().value(0)).toImage();
+  };
+
+  // What the module's Data.ini shows under each fault, in the module's colours.
+  const auto expectShows = [&](const datagen::ModuleSource& module) {
+    const std::vector<uint8_t> script = ReadFile(module.DataScript);
+    const std::span<const uint8_t> scripts[] = {script};
+    display::ModelOptions options;
+    options.geometry = {module.Columns, module.Rows};
+    const display::Diagnosis expected = display::Diagnose(scripts, options, display::AllFaults(options.wiring));
+    ASSERT_EQ(faults.Shown().groups.size(), expected.groups.size());
+    for (size_t i = 0; i < expected.groups.size(); ++i) {
+      EXPECT_EQ(faults.Shown().groups[i].glass.frame, expected.groups[i].glass.frame) << "group " << i;
+    }
+    QListWidget* pictures = faults.Pictures();
+    ASSERT_EQ(pictures->count(), static_cast<int>(expected.groups.size()));
+    EXPECT_TRUE(faults.Shown().groups[0].sound);
+    EXPECT_EQ(pictures->item(0)->text(), QString::fromUtf8("Исправный модуль"));
+    EXPECT_EQ(soundPicture().pixel(0, 0) & 0xFFFFFFu, module.Glass);
+  };
+  ASSERT_TRUE(computed.wait(20000));
+  expectShows(modules[IndexOf(modules, "16x2-blue")]);
+
+  // The same script on the same glass again starts nothing.
   Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  EXPECT_FALSE(faults.Computing());
+
+  // Another module: empty until its own script plays.
+  const size_t negative = IndexOf(modules, "20x4-negative");
+  Click(window->CategoryButtons1, ModuleButtons(*window)[negative]);
+  EXPECT_EQ(faults.Pictures()->count(), 0);
+  EXPECT_TRUE(faults.Shown().groups.empty());
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  ASSERT_TRUE(computed.wait(20000));
+  expectShows(modules[negative]);
+
+  // Another colour redraws the pictures in it.
+  pane.ColourBox->setFocus();
+  QTest::keyClick(pane.ColourBox, Qt::Key_Home);
+  ASSERT_TRUE(computed.wait(20000));
+  EXPECT_EQ(soundPicture().pixel(0, 0) & 0xFFFFFFu, display::GlassColourChoices().front().colors.glass);
+
+  // On show, the faults take the pane's width from the script's warnings; the pictures keep to half.
+  pane.Views->setCurrentWidget(&faults);
+  EXPECT_FALSE(pane.WarningList->isVisible());
+  EXPECT_LE(faults.Pictures()->width(), faults.width() / 2);
+  EXPECT_LE(faults.Pictures()->iconSize().width(), faults.Pictures()->viewport()->width());
+  pane.Views->setCurrentIndex(0);
+  EXPECT_TRUE(pane.WarningList->isVisible());
+}
+
+TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlByName) {
+  auto window = PlaySample("20x4-yellow-green");
+  const size_t module = IndexOf(modules, "20x4-yellow-green");
   VirtualDisplayPane& pane = *window->VirtualDisplay();
   QAccessibleInterface* glass = QAccessible::queryAccessibleInterface(pane.Glass);
   ASSERT_NE(glass, nullptr);
@@ -578,7 +644,8 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&pane)->role(), QAccessible::Window);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
   for (QWidget* control : std::initializer_list<QWidget*>{&pane, pane.WarningList, pane.Script, pane.LineSlider,
-                                                          pane.CloseButton}) {
+                                                          pane.CloseButton, pane.Faults->Pictures(),
+                                                          pane.Faults->DetailsView()}) {
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
         << control->objectName().toStdString();
   }
@@ -591,15 +658,24 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
     EXPECT_EQ(iface->text(QAccessible::Value), box->currentText());
   }
   // Tab reaches every control of the pane: each stands in the window's focus chain and takes Tab focus.
-  std::set<QWidget*> reached;
-  for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) {
-    if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.get()) && w->isEnabled()) reached.insert(w);
-  }
+  const auto tabReaches = [&] {
+    std::set<QWidget*> reached;
+    for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.get()) && w->isEnabled()) reached.insert(w);
+    }
+    return reached;
+  };
+  std::set<QWidget*> reached = tabReaches();
   for (QWidget* control : std::initializer_list<QWidget*>{pane.CloseButton, pane.SizeBox, pane.RomBox, pane.ColourBox,
                                                           pane.WarningList, pane.Script, pane.LineSlider, pane.EditButton,
                                                           pane.PlayButton, pane.OpenButton, pane.SaveButton}) {
     EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
   }
+  // The faults tab's list and details, once the tab is shown.
+  pane.Views->setCurrentWidget(pane.Faults);
+  reached = tabReaches();
+  EXPECT_TRUE(reached.contains(pane.Faults->Pictures()));
+  EXPECT_TRUE(reached.contains(pane.Faults->DetailsView()));
 }
 
 }  // namespace
