@@ -34,7 +34,8 @@ std::vector<std::string> SuggestModules(const library::ModuleCatalogue& catalogu
 // library::kMaxScriptBytes; a folder, an unreadable or an endless file raise CommandError.
 std::vector<uint8_t> ReadScriptFile(const std::string& file);  // cmd_script.cpp
 
-// Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251.
+// Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251 and its
+// control characters shown as ^X.
 void PrintError(std::string_view cp1251Message);
 
 }  // namespace cli
