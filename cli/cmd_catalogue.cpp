@@ -85,6 +85,8 @@ std::vector<std::string> SuggestModules(const library::ModuleCatalogue& catalogu
       // Without a category the name is held against module names, else against whole paths.
       const std::string candidate = Folded(hasCategory ? full : button.Caption);
       const size_t distance = EditDistance(wanted, candidate);
+      // The module is listed: what is missing is one of its files, and no other name helps.
+      if (hasCategory && distance == 0) return {};
       if (distance <= std::max<size_t>(2, wanted.size() / 4)) near.emplace_back(distance, full);
     }
   }

@@ -27,14 +27,16 @@ std::vector<uint8_t> LoadModuleScript(const std::string& moduleUtf8, bool clear)
 
 // Module names of the catalogue ("CATEGORY\MODULE", Windows-1251) for a --module value that names
 // none: the one module of that name when the value has no category, else the nearest near misses
-// (up to three, in the order of the list). Case is ignored as the archive ignores it.
+// (up to three, in the order of the list); nothing for a module the catalogue lists. Case is
+// ignored as the archive ignores it.
 std::vector<std::string> SuggestModules(const library::ModuleCatalogue& catalogue, const std::string& asked);  // cmd_catalogue.cpp
 
 // A script file's bytes ('-': standard input), up to its first zero byte and at most
 // library::kMaxScriptBytes; a folder, an unreadable or an endless file raise CommandError.
 std::vector<uint8_t> ReadScriptFile(const std::string& file);  // cmd_script.cpp
 
-// Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251.
+// Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251 and its
+// control characters shown as ^X.
 void PrintError(std::string_view cp1251Message);
 
 }  // namespace cli

@@ -106,24 +106,27 @@ void WriteByRename(const std::string& path, const std::vector<uint8_t>& bytes, c
 
 void WriteGlassPng(const display::GlassImage& image, const std::string& pathUtf8) {
   const std::vector<uint8_t> bytes = EncodePng(image);
-  std::string path = pathUtf8;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Through a link the file it names is written, and the link stays.
-    std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-    if (ec) CannotWrite(pathUtf8, "it is a link to nothing");
-    path = resolved.string();
-  }
-  if (::stat(path.c_str(), &st) != 0) {
+  struct stat link {};
+  const bool isLink = ::lstat(pathUtf8.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (::stat(pathUtf8.c_str(), &st) != 0) {
     if (errno != ENOENT) CannotWrite(pathUtf8, std::strerror(errno));
-    WriteByRename(path, bytes, nullptr, pathUtf8);
+    if (isLink) CannotWrite(pathUtf8, "it is a link to nothing");
+    WriteByRename(pathUtf8, bytes, nullptr, pathUtf8);
   } else if (S_ISDIR(st.st_mode)) {
     CannotWrite(pathUtf8, "it is a folder");
   } else if (S_ISREG(st.st_mode)) {
+    // Through a link the file it names is replaced, and the link stays.
+    std::string path = pathUtf8;
+    if (isLink) {
+      std::error_code ec;
+      path = std::filesystem::canonical(pathUtf8, ec).string();
+      if (ec) CannotWrite(pathUtf8, ec.message());
+    }
     WriteByRename(path, bytes, &st, pathUtf8);
   } else {
-    WriteInPlace(path, bytes, pathUtf8);
+    // Also what /dev/fd/N names: the kernel resolves such a link to an open pipe, not to a path.
+    WriteInPlace(pathUtf8, bytes, pathUtf8);
   }
 }
 

@@ -29,9 +29,11 @@ std::string NameAnotherArchive(std::string_view command) {
   return "name another archive after the command: lcdtool " + std::string(command) + " ARCHIVE";
 }
 
+// The archive's and the script player's messages quote stored names and script bytes: their
+// control characters are shown, not sent to the terminal.
 void PrintError(std::string_view cp1251Message) {
   std::fflush(stdout);
-  std::fprintf(stderr, "lcdtool: %s\n", library::Cp1251ToUtf8(cp1251Message).c_str());
+  std::fprintf(stderr, "lcdtool: %s\n", ShowName(cp1251Message).c_str());
 }
 
 void ReportError(const std::exception& error) {
@@ -40,10 +42,7 @@ void ReportError(const std::exception& error) {
     std::fprintf(stderr, "lcdtool: %s\n", error.what());
     return;
   }
-  // The archive's and the script player's messages quote stored names and script bytes: their
-  // control characters are shown, not sent to the terminal.
-  std::fflush(stdout);
-  std::fprintf(stderr, "lcdtool: %s\n", ShowName(library::ErrorText(error)).c_str());
+  PrintError(library::ErrorText(error));
 }
 
 void WriteOut(std::string_view text) {

@@ -47,7 +47,8 @@ for script in *.ini; do run "ppdev $script" lcdtool play "$script"; done
 # Another program holds the port: play gives up; once it is gone, play works.
 /bin/guest_helper hold /dev/parport0 /tmp/held /tmp/release &
 holder=$!
-while [ ! -e /tmp/held ]; do sleep 0.05; done
+# A holder that failed says why on the console; the phase then shows the port free.
+while [ ! -e /tmp/held ] && kill -0 $holder 2>/dev/null; do sleep 0.05; done
 run "busy" lcdtool play Cls.ini
 touch /tmp/release
 wait $holder

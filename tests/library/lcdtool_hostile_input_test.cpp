@@ -163,6 +163,8 @@ const ToolCase kCases[] = {
      "all\nTry 'lcdtool show --help'.\n", ""},
     {"a bad number of a script shows its control characters", "printf 'D4\\033]0;x\\007' | LCDTOOL trace -", 1,
      "lcdtool: '$D4^[]0;x^G' is not a valid integer value\n"},
+    {"diagnose shows the control characters of a bad number too", "printf 'D4\\033]0;x\\007' | LCDTOOL diagnose -", 1,
+     "lcdtool: '$D4^[]0;x^G' is not a valid integer value\n"},
     {"an unknown command is a usage error", "LCDTOOL frobnicate", 2,
      "lcdtool: unknown command 'frobnicate'\nTry 'lcdtool --help'.\n"},
     {"no command is a usage error", "LCDTOOL", 2, "lcdtool: missing command\nTry 'lcdtool --help'.\n"},

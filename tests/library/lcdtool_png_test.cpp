@@ -86,6 +86,14 @@ TEST(LcdtoolPng, ADeviceIsWrittenInPlaceAndNeverRemoved) {
   EXPECT_EQ(Leftovers(dir), 0u);
 }
 
+// /dev/fd/N and /dev/stdout are links the kernel resolves to an open pipe, not to a path.
+TEST(LcdtoolPng, APipeNamedThroughDevFdIsWrittenAsItIs) {
+  TempDir dir;
+  const ShellRun run = Shell(dir, "set -o pipefail; LCDTOOL show --png /dev/fd/3 s.ini 3>&1 >/dev/null | cat >piped.png");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(IsPng(dir.path() / "piped.png"));
+}
+
 TEST(LcdtoolPng, APathIsQuotedAsWritten) {
   TempDir dir;
   const ShellRun run = Shell(dir, "LCDTOOL show --png 'нет/日本.png' s.ini");

@@ -36,6 +36,8 @@ TEST(SuggestModules, OffersTheOneModuleOfANameOrTheNearestNames) {
       // Equally near: both, in the order of the list.
       {"Символьные, 4 строки\\16x2 синий", {"Символьные, 2 строки\\16x2 синий", "Символьные, 4 строки\\16x4 синий"}},
       {"совсем другое", {}},
+      // A listed module whose script is missing: its own name would be no help.
+      {"символьные, 2 строки\\16X2 синий", {}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> offered;

@@ -48,6 +48,13 @@ expect $'--fault' diagnose --fa
 expect $'d3-d4-swapped\nd3-ground\nd3-open' diagnose --fault d3
 expect $'e2-open' diagnose --fault e2
 
+# Every command of lcdtool's help is completed, with exactly the options its own help names.
+mapfile -t commands < <("$lcdtool" --help | sed -n 's/^  \([a-z]\+\) .*/\1/p' | sort -u)
+for command in "${commands[@]}"; do
+  want=$({ echo --help; "$lcdtool" "$command" --help | grep -oE -- '--[a-z][a-z-]*'; } | LC_ALL=C sort -u)
+  expect "$want" "$command" -
+done
+
 # Module names keep their blanks, comma and backslash; the typed part may be escaped or quoted,
 # and may use a slash for the backslash.
 contains 'Символьные, 2 строки\16x2 синий' trace --module ''

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning at 80 columns and document what the programs offer.
-# usage: man_pages.sh LCDTOOL_PAGE LCDTEST_PAGE VERSION
+# usage: man_pages.sh LCDTOOL_PAGE LCDTEST_PAGE VERSION LCDTOOL
 set -u
+lcdtool=$4
 if ! command -v groff >/dev/null || ! command -v preconv >/dev/null; then
   echo "skipped: groff is not installed"
   exit 77
@@ -26,6 +27,12 @@ for word in trace play port show diagnose check catalogue list extract --fault -
             --help --version LC_ALL LANG "modprobe ppdev" "usermod -aG lp" /dev/port nStrobe "SCRIPT FORMAT" \
             "MODULE LIBRARY"; do
   flat <<<"$lcdtool_text" | grep -qF -- "$word" || fail "lcdtool(1) does not mention '$word'"
+done
+# And every option a command's own help names.
+for command in $("$lcdtool" --help | sed -n 's/^  \([a-z]\+\) .*/\1/p' | sort -u); do
+  for option in $("$lcdtool" "$command" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    flat <<<"$lcdtool_text" | grep -qF -- "$option" || fail "lcdtool(1) does not mention $command's '$option'"
+  done
 done
 for status in 0 1 2 3; do
   grep -qE "^ +$status +[^ ]" <<<"$lcdtool_text" || fail "lcdtool(1) does not explain exit status $status"
