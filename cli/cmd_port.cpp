@@ -138,7 +138,7 @@ int RunPortOn(const Args& args, lcdtest::SystemPortOptions options) {
   }
   const std::string problem = check.Problem();
   if (problem.empty()) return 0;
-  PrintError(problem);
+  PrintSystemError(problem);
   return 1;
 }
 

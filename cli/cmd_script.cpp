@@ -215,7 +215,7 @@ int RunPlay(const Args& args) {
 
   PortCheck check(std::move(options.system));
   if (const std::string problem = check.Problem(); !problem.empty()) {
-    PrintError(problem);
+    PrintSystemError(problem);
     return 1;
   }
   check.Session().Play(script);

@@ -38,5 +38,7 @@ std::vector<uint8_t> ReadScriptFile(const std::string& file);  // cmd_script.cpp
 // Prints "lcdtool: MESSAGE" on standard error, the message converted from Windows-1251 and its
 // control characters shown as ^X.
 void PrintError(std::string_view cp1251Message);
+// The same for a message already in UTF-8 (device paths, user names), control characters as ^X.
+void PrintSystemError(std::string_view utf8Message);
 
 }  // namespace cli

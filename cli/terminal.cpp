@@ -65,22 +65,36 @@ int StatusAfterOutput(int status) {
   return status;
 }
 
-std::string ShowName(std::string_view cp1251) {
-  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-  // Most names hold no control character: they go to the conversion as they are (listing speed).
-  if (std::none_of(cp1251.begin(), cp1251.end(), control)) return library::Cp1251ToUtf8(cp1251);
+namespace {
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// Control characters in caret notation; every other byte as it is, so UTF-8 and Windows-1251 alike.
+std::string CaretControls(std::string_view text) {
   std::string shown;
-  shown.reserve(cp1251.size());
-  for (const char c : cp1251) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+  shown.reserve(text.size());
+  for (const char c : text) {
+    if (IsControl(c)) {
       shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);
+      shown += static_cast<char>(static_cast<unsigned char>(c) ^ 0x40);
     } else {
       shown += c;
     }
   }
-  return library::Cp1251ToUtf8(shown);
+  return shown;
+}
+
+}  // namespace
+
+std::string ShowName(std::string_view cp1251) {
+  // Most names hold no control character: they go to the conversion as they are (listing speed).
+  if (std::none_of(cp1251.begin(), cp1251.end(), IsControl)) return library::Cp1251ToUtf8(cp1251);
+  return library::Cp1251ToUtf8(CaretControls(cp1251));
+}
+
+void PrintSystemError(std::string_view utf8Message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "lcdtool: %s\n", CaretControls(utf8Message).c_str());
 }
 
 std::string NameArgument(std::string_view utf8) {

@@ -13,7 +13,7 @@ namespace cli {
 
 // lcdtool's error line, caught here instead of going to standard error.
 std::string printedError;
-void PrintError(std::string_view message) { printedError += std::string(message) + "\n"; }
+void PrintSystemError(std::string_view message) { printedError += std::string(message) + "\n"; }
 
 namespace {
 

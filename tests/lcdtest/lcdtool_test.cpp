@@ -144,6 +144,16 @@ TEST(LcdtoolPort, FailsWithoutAPortOrWithoutAccess) {
   EXPECT_NE(noAccess.err.find("no access to the parallel port at 378h"), std::string::npos) << noAccess.err;
 }
 
+TEST(LcdtoolPort, ShowsADevicePathAsTheUserWroteIt) {
+  FakeSystem system;
+  TempDir dir;
+  const std::filesystem::path devices = system.dev.path() / "устройства";
+  std::filesystem::create_directory(devices);
+  const ToolRun run = Lcdtool(dir, "port --proc '" + system.proc.path().string() + "' --dev '" + devices.string() + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(devices.string() + "/parport0 does not exist"), std::string::npos) << run.err;
+}
+
 TEST(LcdtoolPlay, PlaysOnTheFoundPortAndRefusesWithoutOne) {
   FakeSystem system;
   TempDir dir;
