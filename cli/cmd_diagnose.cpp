@@ -128,9 +128,13 @@ int RunDiagnose(const Args& args) {
           PrintFault(fault, wiring, hidden);
         }
       }
-      out += hidden.empty() ? std::string(options.fault ? "The fault changes what this script shows.\n"
-                                                        : "Every wiring and contrast fault changes what this script shows.\n")
-                            : "This script cannot tell these faults from a sound module:\n" + hidden;
+      if (!hidden.empty()) {
+        out += "This script cannot tell these faults from a sound module:\n" + hidden;
+      } else if (!options.fault) {
+        out += "Every wiring and contrast fault changes what this script shows.\n";
+      } else if (recovered.empty()) {
+        out += "The fault changes what this script shows.\n";
+      }
       if (!recovered.empty()) out += "The script brings the controller to this glass from these states too:\n" + recovered;
       continue;
     }

@@ -1,8 +1,6 @@
 // Options and text framing shared by show and diagnose.
 #include "cli/glass_args.h"
 
-#include <algorithm>
-#include <iostream>
 #include <string_view>
 
 #include "archive/codepage.h"

@@ -162,7 +162,9 @@ DisplayFrame VisibleFrame(const FaultGlass& glass) {
     frame.cursorOn = frame.blinkOn = false;
     frame.cursorRow = frame.cursorColumn = -1;
     for (DisplayFrame::Controller& controller : frame.controllers) controller = {true, -1, -1, false, false};
-    std::fill(frame.cgram.begin(), frame.cgram.end(), uint8_t{0x1F});
+    // One full pattern table per controller, the rows of a second one that is not wired included
+    // (the frame holds no CGRAM of its own for it).
+    frame.cgram.assign(64 * std::max<size_t>(frame.controllers.size(), 1), uint8_t{0x1F});
     for (size_t i = 0; i < frame.codes.size(); ++i) frame.codes[i] = glass.darkCells[i] ? 0x00 : 0x20;
   }
   return frame;

@@ -10,7 +10,7 @@ namespace {
 // Positive modules: dark dots on a light glass; negative ones: light dots on a dark glass. The
 // blue, yellow-green and black entries match the sample library's pictures.
 constexpr GlassColourChoice kChoices[] = {
-    {"yellow-green", "жёлто-зелёный", {0xA8C62C, 0x26360E, 0x9DBA29}},
+    {"yellow-green", "жёлто-зелёный", GlassColors{}},
     {"green", "зелёный", {0x7CC04A, 0x15300C, 0x72B442}},
     {"blue", "синий", {0x1E3CD2, 0xEEF3FF, 0x2A49DC}},
     {"black", "белый на чёрном", {0x121416, 0xF2F2F2, 0x1D2023}},

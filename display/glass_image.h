@@ -10,15 +10,12 @@
 
 namespace display {
 
-// Colours as 0xRRGGBB.
+// Colours as 0xRRGGBB; by default those of a yellow-green module, the most common kind.
 struct GlassColors {
-  uint32_t glass = 0x9CB92C;  // the glass between the cells
-  uint32_t lit = 0x1E2A10;    // a dot that is on
-  uint32_t unlit = 0x8FAC25;  // a dot that is off (slightly darker than the glass)
+  uint32_t glass = 0xA8C62C;  // the glass between the cells
+  uint32_t lit = 0x26360E;    // a dot that is on
+  uint32_t unlit = 0x9DBA29;  // a dot that is off (slightly darker than the glass)
 };
-
-// A yellow-green module with a dark character colour, the most common kind.
-[[nodiscard]] constexpr GlassColors YellowGreenColors() { return {}; }
 
 // Where dots and characters lie, in whole pixels, for a horizontal dot pitch. The proportions are
 // those of a common 16x2 module's drawing: dots 0.55 x 0.65 mm at a pitch of 0.60 x 0.70 mm,

@@ -269,12 +269,16 @@ void VirtualDisplay::State::AddressMovedWithE(uint8_t newPins) {
 
 void VirtualDisplay::State::CheckContention() {
   // The port and a controller driving DB0-DB7 at once.
-  bool clash = false;
+  int driver = -1;  // the first controller that drives the lines
   for (int i = 0; i < (secondChip ? 2 : 1); ++i) {
-    if (chips[i].e && chips[i].readCycle && DataDriven()) chips[i].contended = clash = true;
+    if (chips[i].e && chips[i].readCycle && DataDriven()) {
+      chips[i].contended = true;
+      if (driver < 0) driver = i;
+    }
   }
+  const bool clash = driver >= 0;
   if (clash && !contention) {
-    Warn(0, [] { return Warning{.kind = WarningKind::kBusContention}; });
+    Warn(driver, [] { return Warning{.kind = WarningKind::kBusContention}; });
   }
   contention = clash;
 }

@@ -37,7 +37,10 @@ void PlayInto(display::VirtualDisplay& model, std::span<const uint8_t> script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static constexpr int64_t kBusTimes[] = {1000, 50, 1, 0};
-  static constexpr display::Geometry kSizes[] = {{16, 2}, {8, 1}, {20, 4}, {40, 2}, {40, 4}, {16, 4}, {80, 1}, {80, 2}};
+  // One-row sizes with both maps: 8x1 and 80x1 one line per row, 16x1 and 80x1/2 built as two
+  // lines side by side (80x1/2 with halves of a whole 40-character line each).
+  static constexpr display::Geometry kSizes[] = {
+      {16, 2}, {8, 1}, {20, 4}, {40, 2}, {40, 4}, {16, 1}, {80, 1}, {80, 1, display::AddressMap::kHalvesPerLine}};
   const uint8_t flags = data[0];
   display::ModelOptions options;
   options.busTimeNs = kBusTimes[flags & 3];
@@ -66,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   display::VirtualDisplay model(options);
   PlayInto(model, script);
   const display::DisplayFrame live = model.Frame();
-  if (live.codes.size() != static_cast<size_t>(options.geometry.columns * options.geometry.rows)) std::abort();
+  const auto cells = static_cast<size_t>(options.geometry.columns * options.geometry.rows);
+  if (live.codes.size() != cells || model.ScannedCells().size() != cells) std::abort();
   if (model.FrameAfterLine(model.LastLine()) != live) std::abort();
   (void)model.FrameAfterLine(model.LastLine() / 2);
 

@@ -68,5 +68,16 @@ TEST(BusRead, AReadWhileThePortDrivesTheLinesIsContentionAndNotARead) {
   EXPECT_EQ(Read(d, kReadStatus), 0x00);
 }
 
+TEST(BusRead, ContentionNamesTheControllerInTheReadCycle) {
+  // E2 on C3 (inverted): 0x0D holds both E low with R/W high and the data lines driven; clearing
+  // C3 raises E2 alone.
+  VirtualDisplay d({.geometry = {40, 4}, .wiring = {0, 1, 2, 3}, .fromPowerUp = false});
+  d.Out32(kData, 0x5A);
+  for (const uint8_t control : {0x0D, 0x05, 0x0D}) d.Out32(kControl, control);
+  ASSERT_EQ(d.Warnings().size(), 1u);
+  EXPECT_EQ(d.Warnings()[0].kind, WarningKind::kBusContention);
+  EXPECT_EQ(d.Warnings()[0].controller, 1);
+}
+
 }  // namespace
 }  // namespace display::test

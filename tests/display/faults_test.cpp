@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/glass_image.h"
 #include "lcdtest/recording_port.h"
 #include "tests/display/model_harness.h"
 
@@ -199,6 +200,41 @@ TEST(Faults, HighContrastDarkensTheScannedCellsOnly) {
   EXPECT_EQ(boxes.Code(1, 5), 0x20);
   EXPECT_TRUE(std::all_of(boxes.cgram.begin(), boxes.cgram.end(), [](uint8_t row) { return row == 0x1F; }));
   EXPECT_TRUE(PlayOne(kEightBit, std::nullopt).darkCells.empty());
+}
+
+// Whether every dot of a cell is drawn lit in the picture of the visible frame.
+bool CellDrawnDark(const FaultGlass& glass, int row, int column) {
+  const GlassColors colors{0x000001, 0x000002, 0x000003};
+  const DisplayFrame frame = VisibleFrame(glass);
+  const GlassImage image = RenderGlass(frame, CharRom::Get(RomId::kA00), colors, false);
+  const GlassLayout layout = LayoutForPitch(kDefaultGlassPitch);
+  const int cellRows = frame.fiveByTen ? 11 : 8;
+  const int x0 = layout.border + column * (layout.CellWidth() + layout.cellGapX);
+  const int y0 = layout.border + row * (layout.CellHeight(cellRows) + layout.cellGapY);
+  for (int i = 0; i < cellRows; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const int x = x0 + j * layout.dotPitchX;
+      const int y = y0 + i * layout.dotPitchY;
+      if (image.pixels.at(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) !=
+          colors.lit) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A 40x4 glass wired with one E: the second controller, never commanded, still scans its first
+// line in 1-line mode, and the picture darkens those cells as the text does.
+TEST(Faults, HighContrastDarkensTheRowsOfASecondControllerThatIsNotWired) {
+  const FaultGlass glass = PlayOne(kEightBit, Fault{FaultKind::kContrastHigh, 0}, {40, 4});
+  const std::string dark40(40, '#');
+  EXPECT_EQ(DarkRows(glass), (std::vector<std::string>{dark40, dark40, dark40, std::string(40, '.')}));
+  for (int row = 0; row < 4; ++row) {
+    for (const int column : {0, 39}) {
+      EXPECT_EQ(CellDrawnDark(glass, row, column), row < 3) << "row " << row + 1 << " column " << column + 1;
+    }
+  }
 }
 
 TEST(Faults, LowContrastLooksLikeADisplayThatIsOff) {

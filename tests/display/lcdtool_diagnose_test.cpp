@@ -88,6 +88,15 @@ TEST(LcdtoolDiagnose, OneFaultAndTheList) {
   EXPECT_NE(list.out.find("\nd3-d4-swapped: D3 and D4 swapped\n"), std::string::npos);
   EXPECT_NE(list.out.find("\ne2-open: "), std::string::npos);
   EXPECT_EQ(Lcdtool(dir, "diagnose --list").out.find("e2-open"), std::string::npos);
+
+  // One start state the script recovers from: the sound glass, and no claim that it changed it.
+  const ToolRun recovered = Lcdtool(dir, std::string("diagnose --fault start-8bit ") + kModule);
+  ASSERT_EQ(recovered.status, 0) << recovered.err;
+  const std::vector<Block> sound = Blocks(recovered.out, 2);
+  ASSERT_EQ(sound.size(), 1u);
+  EXPECT_EQ(sound[0].faults,
+            "The script brings the controller to this glass from these states too:\n"
+            "  start-8bit: controller left in 8-bit mode, 2 lines, display on (power left on, a previous program)\n");
 }
 
 TEST(LcdtoolDiagnose, UsageErrorsExitWithTwo) {
