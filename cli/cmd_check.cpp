@@ -162,7 +162,8 @@ class ModuleChecker {
 
     display::ModelOptions options;
     options.geometry = display::GeometryFromName(module.Module);
-    display::VirtualDisplay glass(options);
+    display::VirtualDisplay& glass = glass_;
+    glass.Reset(options);
     BoundedPort port(glass, static_cast<uint16_t>(options.base + lcdtest::kControlOffset));
     lcdtest::PortWriter writer(port);
     writer.BaseAddress = options.base;
@@ -232,6 +233,7 @@ class ModuleChecker {
   }
 
   library::ModuleFileReader& files_;
+  display::VirtualDisplay glass_;  // one per thread, reset for each module
   std::vector<std::string> problems_;
   bool robust_ = false;
 };

@@ -2,9 +2,9 @@
 #include "library/module_files.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/archive_error.h"
@@ -18,9 +18,10 @@ namespace {
 constexpr size_t kLongestPlainName = archive::kMaskCapacity;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool HasSeparator(std::string_view text) { return std::any_of(text.begin(), text.end(), IsSeparator); }
 
 // Names are compared as the search compares them: either separator as "/", no trailing
-// separator, each byte lower-cased by the user's locale. Folded a byte at a time, without copies:
+// separator, each byte lower-cased by the user's locale. Folded a byte at a time into a reused buffer:
 // this runs for every entry of the directory.
 std::string_view WithoutTrailingSeparator(std::string_view name) {
   if (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
@@ -29,25 +30,6 @@ std::string_view WithoutTrailingSeparator(std::string_view name) {
 
 uint8_t FoldByte(char c, const archive::CaseTables& tables) {
   return IsSeparator(c) ? uint8_t{'/'} : tables.Lower[static_cast<uint8_t>(c)];
-}
-
-uint64_t FoldedHash(std::string_view name, const archive::CaseTables& tables) {
-  uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
-  for (const char c : WithoutTrailingSeparator(name)) hash = (hash ^ FoldByte(c, tables)) * 0x100000001b3;
-  // FNV leaves the low bits, which pick the slot, poorly mixed for names that differ in a digit.
-  hash ^= hash >> 32;
-  hash *= 0xbf58476d1ce4e5b9;
-  return hash ^ (hash >> 29);
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b, const archive::CaseTables& tables) {
-  a = WithoutTrailingSeparator(a);
-  b = WithoutTrailingSeparator(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = a.size(); i-- > 0;) {  // from the end: names of one folder share their beginnings
-    if (FoldByte(a[i], tables) != FoldByte(b[i], tables)) return false;
-  }
-  return true;
 }
 
 // end is folded already ("/data.ini").
@@ -65,50 +47,6 @@ void Fold(std::string_view name, const archive::CaseTables& tables, std::string&
   folded.resize(name.size());
   for (size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(FoldByte(name[i], tables));
 }
-
-// The first slot of each name: an open-addressing table of slot numbers, each with a part of its
-// name's hash so that a probe looks at the directory only for a likely match. A few bytes per
-// entry, where a map of strings would copy every name.
-class FirstSlots {
- public:
-  FirstSlots(const archive::ArchiveDirectory& directory, const archive::CaseTables& tables)
-      : directory_(directory),
-        tables_(tables),
-        table_(std::bit_ceil(static_cast<size_t>(std::max(directory.Count(), 1)) * 2)) {}
-
-  void Add(int32_t slot) {
-    Place& place = Find(directory_.Entries[static_cast<size_t>(slot)].StoredName);
-    if (place.slot < 0) place.slot = slot;  // an equal name seen before keeps its slot
-  }
-  [[nodiscard]] int32_t SlotOf(std::string_view name) { return Find(name).slot; }
-
- private:
-  struct Place {
-    uint32_t tag = 0;
-    int32_t slot = -1;
-  };
-
-  Place& Find(std::string_view name) {
-    const uint64_t hash = FoldedHash(name, tables_);
-    const auto tag = static_cast<uint32_t>(hash >> 32);
-    const size_t mask = table_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      Place& place = table_[at];
-      if (place.slot < 0) {
-        place.tag = tag;
-        return place;
-      }
-      if (place.tag == tag &&
-          FoldedEqual(directory_.Entries[static_cast<size_t>(place.slot)].StoredName, name, tables_)) {
-        return place;
-      }
-    }
-  }
-
-  const archive::ArchiveDirectory& directory_;
-  const archive::CaseTables& tables_;
-  std::vector<Place> table_;
-};
 
 // A name the search would take as a plain name: no wildcard, no drive, within the mask's room.
 // Any other goes through the search itself, which gives its exact answer for it.
@@ -163,51 +101,113 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
 
   const archive::CaseTables& tables = archive::DefaultCaseTables();
   const archive::ArchiveDirectory& directory = *archiver.Directory();
-  std::vector<int32_t> scripts;  // slots of the entries named Data.ini or Cls.ini
-  FirstSlots firstSlots(directory, tables);
-  for (int32_t i = 0; i < directory.Count(); ++i) {
-    const std::string_view name = directory.Entries[static_cast<size_t>(i)].StoredName;
-    const bool script = FoldedEndsWith(name, "/data.ini", tables) || FoldedEndsWith(name, "/cls.ini", tables);
-    if (!script && !FoldedEndsWith(name, ".bmp", tables)) continue;
-    if (script) scripts.push_back(i);
-    firstSlots.Add(i);
-  }
-
   LibraryLayout layout;
-  std::string folded;
-  std::vector<bool> claimed(static_cast<size_t>(directory.Count()), false);
-  const auto slotOf = [&](const std::string& entryName) {
-    const int32_t slot = IsPlainName(entryName) ? firstSlots.SlotOf(entryName) : FindBySearch(archiver, entryName);
-    if (slot >= 0) claimed[static_cast<size_t>(slot)] = true;
-    return slot;
-  };
   for (const ModuleCategory& category : catalogue) {
-    for (const ModuleButton& button : category.Buttons) {
-      ModuleEntries module{category.Caption, button.Caption};
-      const std::string path = module.Path();
-      module.Picture = slotOf(path + module.Module + ".bmp");
-      module.Data = slotOf(path + ScriptFileName(ScriptKind::OnScript));
-      module.Clear = slotOf(path + ScriptFileName(ScriptKind::ClearScript));
-      layout.Modules.push_back(std::move(module));
-    }
+    for (const ModuleButton& button : category.Buttons) layout.Modules.push_back({category.Caption, button.Caption, -1, -1, -1});
   }
 
-  // Scripts no module reads are rare (a second copy, a folder the list leaves out): only for
-  // them is the set of module folders built.
-  std::unordered_set<std::string> moduleFolders;
-  std::unordered_set<std::string> reported;
-  for (const int32_t slot : scripts) {
-    if (claimed[static_cast<size_t>(slot)]) continue;
-    if (moduleFolders.empty()) {
-      for (const ModuleEntries& module : layout.Modules) {
-        Fold(module.Category + '/' + module.Module, tables, folded);
-        moduleFolders.insert(folded);
+  // Each distinct folder "<category>/<module>", folded: modules whose names differ only in case
+  // read the same files. Folders in the order of their first module.
+  struct Folder {
+    std::string key;  // folded
+    size_t moduleNameSize = 0;
+    int32_t slots[3] = {-1, -1, -1};  // picture, Data.ini, Cls.ini: the first entry of each name
+  };
+  std::vector<Folder> folders;
+  std::vector<int32_t> folderOf(layout.Modules.size(), -1);  // -1: found through the search
+  folders.reserve(layout.Modules.size());
+  std::string folded;
+  for (size_t m = 0; m < layout.Modules.size(); ++m) {
+    const ModuleEntries& module = layout.Modules[m];
+    // A separator inside a caption would make the folder's depth ambiguous: the search decides.
+    if (HasSeparator(module.Category) || HasSeparator(module.Module)) continue;
+    Fold(module.Category + '/' + module.Module, tables, folded);
+    // Mostly one module after another; a folder seen before is merged below.
+    if (folders.empty() || folders.back().key != folded) folders.push_back({folded, module.Module.size()});
+    folderOf[m] = static_cast<int32_t>(folders.size() - 1);
+  }
+  // Keys point into folders, which no longer grows.
+  std::unordered_map<std::string_view, int32_t> folderIndex;
+  folderIndex.reserve(folders.size());
+  std::vector<int32_t> firstOfKey(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    firstOfKey[f] = folderIndex.try_emplace(folders[f].key, static_cast<int32_t>(f)).first->second;
+  }
+  for (int32_t& f : folderOf) {
+    if (f >= 0) f = firstOfKey[static_cast<size_t>(f)];
+  }
+
+  // One walk of the directory in its order. A module's files usually follow one another, so an
+  // entry is first compared with the folder of the entry before it and the one after that; other
+  // folders are looked up.
+  std::vector<int32_t> strayScripts;  // scripts outside every module folder
+  int32_t current = -1;
+  for (int32_t i = 0; i < directory.Count(); ++i) {
+    const std::string_view stored = WithoutTrailingSeparator(directory.Entries[static_cast<size_t>(i)].StoredName);
+    int kind = -1;
+    if (FoldedEndsWith(stored, "/data.ini", tables)) {
+      kind = 1;
+    } else if (FoldedEndsWith(stored, "/cls.ini", tables)) {
+      kind = 2;
+    } else if (FoldedEndsWith(stored, ".bmp", tables)) {
+      kind = 0;
+    } else {
+      continue;
+    }
+    Fold(stored, tables, folded);
+    const size_t cut = folded.rfind('/');
+    const std::string_view folder = cut == std::string::npos ? std::string_view() : std::string_view(folded).substr(0, cut);
+    const std::string_view file = std::string_view(folded).substr(cut + 1);
+    if (current < 0 || folders[static_cast<size_t>(current)].key != folder) {
+      const auto next = static_cast<size_t>(current + 1);
+      if (next < folders.size() && folders[next].key == folder && firstOfKey[next] == static_cast<int32_t>(next)) {
+        current = static_cast<int32_t>(next);
+      } else {
+        const auto found = folderIndex.find(folder);
+        current = found == folderIndex.end() ? -1 : found->second;
       }
     }
+    if (current < 0) {
+      if (kind != 0) strayScripts.push_back(i);
+      continue;
+    }
+    Folder& owner = folders[static_cast<size_t>(current)];
+    if (kind == 0) {
+      // <module>.bmp: the folder's last part before ".bmp".
+      const std::string_view name = std::string_view(owner.key).substr(owner.key.size() - owner.moduleNameSize);
+      if (file.size() != name.size() + 4 || file.substr(0, name.size()) != name) continue;
+    }
+    if (owner.slots[kind] < 0) owner.slots[kind] = i;
+  }
+
+  std::vector<bool> claimed;  // scripts found through the search, for the rare stray script
+  for (size_t m = 0; m < layout.Modules.size(); ++m) {
+    ModuleEntries& module = layout.Modules[m];
+    const std::string path = module.Path();
+    const std::string names[3] = {path + module.Module + ".bmp", path + ScriptFileName(ScriptKind::OnScript),
+                                  path + ScriptFileName(ScriptKind::ClearScript)};
+    int32_t* slots[3] = {&module.Picture, &module.Data, &module.Clear};
+    for (int k = 0; k < 3; ++k) {
+      if (folderOf[m] >= 0 && IsPlainName(names[k])) {
+        *slots[k] = folders[static_cast<size_t>(folderOf[m])].slots[k];
+        continue;
+      }
+      *slots[k] = FindBySearch(archiver, names[k]);
+      if (k > 0 && *slots[k] >= 0) {
+        claimed.resize(static_cast<size_t>(directory.Count()), false);
+        claimed[static_cast<size_t>(*slots[k])] = true;
+      }
+    }
+  }
+
+  // Scripts no module reads are rare (a second copy, a folder the list leaves out).
+  std::unordered_set<std::string> reported;
+  for (const int32_t slot : strayScripts) {
+    if (!claimed.empty() && claimed[static_cast<size_t>(slot)]) continue;
     const std::string_view stored = directory.Entries[static_cast<size_t>(slot)].StoredName;
     Fold(stored, tables, folded);
     const std::string_view folder = ModuleFolderOf(folded);
-    if (folder.empty() || moduleFolders.contains(std::string(folder))) continue;
+    if (folder.empty() || folderIndex.contains(folder)) continue;
     if (!reported.emplace(folder).second) continue;
     std::string shown(stored.substr(0, folder.size()));
     std::replace(shown.begin(), shown.end(), '/', '\\');
