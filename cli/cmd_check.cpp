@@ -447,8 +447,10 @@ int RunCheck(const Args& args) {
                         options.robust);
     for (size_t i = 0; i < layout.Modules.size(); ++i) {
       const std::vector<std::string> problems = check.Next();
-      if (!problems.empty()) progress.Clear();
-      report(ShowName(layout.Modules[i].Category + '\\' + layout.Modules[i].Module), problems);
+      if (!problems.empty()) {  // names are converted for the modules that have problems only
+        progress.Clear();
+        report(ShowName(layout.Modules[i].Category + '\\' + layout.Modules[i].Module), problems);
+      }
       progress.Update(i + 1);
     }
   }

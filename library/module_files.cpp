@@ -2,6 +2,7 @@
 #include "library/module_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -42,10 +43,27 @@ bool FoldedEndsWith(std::string_view name, std::string_view end, const archive::
   return true;
 }
 
+void AppendFolded(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
+  const size_t start = folded.size();
+  folded.resize(start + name.size());
+  char* out = folded.data() + start;
+  for (const char c : name) *out++ = static_cast<char>(FoldByte(c, tables));
+}
+
+// name as stored against one folded already (a stored name never ends in a separator here).
+bool FoldedEqualsFolded(std::string_view name, std::string_view folded, const archive::CaseTables& tables) {
+  if (name.size() != folded.size()) return false;
+  for (size_t i = name.size(); i-- > 0;) {  // from the end: names of one folder share their beginnings
+    if (FoldByte(name[i], tables) != static_cast<uint8_t>(folded[i])) return false;
+  }
+  return true;
+}
+
+size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\"); }
+
 void Fold(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
-  name = WithoutTrailingSeparator(name);
-  folded.resize(name.size());
-  for (size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(FoldByte(name[i], tables));
+  folded.clear();
+  AppendFolded(WithoutTrailingSeparator(name), tables, folded);
 }
 
 // A name the search would take as a plain name: no wildcard, no drive, within the mask's room.
@@ -102,36 +120,48 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
   const archive::CaseTables& tables = archive::DefaultCaseTables();
   const archive::ArchiveDirectory& directory = *archiver.Directory();
   LibraryLayout layout;
-  for (const ModuleCategory& category : catalogue) {
-    for (const ModuleButton& button : category.Buttons) layout.Modules.push_back({category.Caption, button.Caption, -1, -1, -1});
+  for (ModuleCategory& category : catalogue) {
+    for (ModuleButton& button : category.Buttons) layout.Modules.push_back({category.Caption, std::move(button.Caption), -1, -1, -1});
   }
 
   // Each distinct folder "<category>/<module>", folded: modules whose names differ only in case
-  // read the same files. Folders in the order of their first module.
+  // read the same files. Folders in the order of their first module; their folded names follow
+  // one another in one string.
   struct Folder {
-    std::string key;  // folded
+    size_t start = 0;
+    size_t size = 0;
     size_t moduleNameSize = 0;
     int32_t slots[3] = {-1, -1, -1};  // picture, Data.ini, Cls.ini: the first entry of each name
   };
   std::vector<Folder> folders;
   std::vector<int32_t> folderOf(layout.Modules.size(), -1);  // -1: found through the search
   folders.reserve(layout.Modules.size());
-  std::string folded;
+  std::string keys;
   for (size_t m = 0; m < layout.Modules.size(); ++m) {
     const ModuleEntries& module = layout.Modules[m];
     // A separator inside a caption would make the folder's depth ambiguous: the search decides.
     if (HasSeparator(module.Category) || HasSeparator(module.Module)) continue;
-    Fold(module.Category + '/' + module.Module, tables, folded);
+    const size_t start = keys.size();
+    AppendFolded(module.Category, tables, keys);
+    keys += '/';
+    AppendFolded(module.Module, tables, keys);
+    const size_t size = keys.size() - start;
     // Mostly one module after another; a folder seen before is merged below.
-    if (folders.empty() || folders.back().key != folded) folders.push_back({folded, module.Module.size()});
+    if (!folders.empty() && folders.back().size == size &&
+        keys.compare(folders.back().start, size, keys, start, size) == 0) {
+      keys.resize(start);
+    } else {
+      folders.push_back({start, size, module.Module.size()});
+    }
     folderOf[m] = static_cast<int32_t>(folders.size() - 1);
   }
-  // Keys point into folders, which no longer grows.
+  const auto keyOf = [&keys](const Folder& folder) { return std::string_view(keys).substr(folder.start, folder.size); };
+  // keys no longer grows: the map's keys point into it.
   std::unordered_map<std::string_view, int32_t> folderIndex;
   folderIndex.reserve(folders.size());
   std::vector<int32_t> firstOfKey(folders.size());
   for (size_t f = 0; f < folders.size(); ++f) {
-    firstOfKey[f] = folderIndex.try_emplace(folders[f].key, static_cast<int32_t>(f)).first->second;
+    firstOfKey[f] = folderIndex.try_emplace(keyOf(folders[f]), static_cast<int32_t>(f)).first->second;
   }
   for (int32_t& f : folderOf) {
     if (f >= 0) f = firstOfKey[static_cast<size_t>(f)];
@@ -141,6 +171,7 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
   // entry is first compared with the folder of the entry before it and the one after that; other
   // folders are looked up.
   std::vector<int32_t> strayScripts;  // scripts outside every module folder
+  std::string folded;
   int32_t current = -1;
   for (int32_t i = 0; i < directory.Count(); ++i) {
     const std::string_view stored = WithoutTrailingSeparator(directory.Entries[static_cast<size_t>(i)].StoredName);
@@ -154,16 +185,19 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
     } else {
       continue;
     }
-    Fold(stored, tables, folded);
-    const size_t cut = folded.rfind('/');
-    const std::string_view folder = cut == std::string::npos ? std::string_view() : std::string_view(folded).substr(0, cut);
-    const std::string_view file = std::string_view(folded).substr(cut + 1);
-    if (current < 0 || folders[static_cast<size_t>(current)].key != folder) {
+    // Compared as stored, folded on the fly: most entries need no copy.
+    const size_t cut = LastSeparator(stored);
+    const std::string_view folder = cut == std::string_view::npos ? std::string_view() : stored.substr(0, cut);
+    const std::string_view file = stored.substr(cut + 1);
+    const auto isFolder = [&](size_t f) { return FoldedEqualsFolded(folder, keyOf(folders[f]), tables); };
+    if (current < 0 || !isFolder(static_cast<size_t>(current))) {
       const auto next = static_cast<size_t>(current + 1);
-      if (next < folders.size() && folders[next].key == folder && firstOfKey[next] == static_cast<int32_t>(next)) {
+      if (next < folders.size() && firstOfKey[next] == static_cast<int32_t>(next) && isFolder(next)) {
         current = static_cast<int32_t>(next);
       } else {
-        const auto found = folderIndex.find(folder);
+        folded.clear();
+        AppendFolded(folder, tables, folded);
+        const auto found = folderIndex.find(folded);
         current = found == folderIndex.end() ? -1 : found->second;
       }
     }
@@ -174,8 +208,8 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
     Folder& owner = folders[static_cast<size_t>(current)];
     if (kind == 0) {
       // <module>.bmp: the folder's last part before ".bmp".
-      const std::string_view name = std::string_view(owner.key).substr(owner.key.size() - owner.moduleNameSize);
-      if (file.size() != name.size() + 4 || file.substr(0, name.size()) != name) continue;
+      const std::string_view name = keyOf(owner).substr(owner.size - owner.moduleNameSize);
+      if (file.size() != name.size() + 4 || !FoldedEqualsFolded(file.substr(0, name.size()), name, tables)) continue;
     }
     if (owner.slots[kind] < 0) owner.slots[kind] = i;
   }
@@ -183,16 +217,18 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
   std::vector<bool> claimed;  // scripts found through the search, for the rare stray script
   for (size_t m = 0; m < layout.Modules.size(); ++m) {
     ModuleEntries& module = layout.Modules[m];
-    const std::string path = module.Path();
-    const std::string names[3] = {path + module.Module + ".bmp", path + ScriptFileName(ScriptKind::OnScript),
-                                  path + ScriptFileName(ScriptKind::ClearScript)};
+    const char* const files[3] = {nullptr, ScriptFileName(ScriptKind::OnScript), ScriptFileName(ScriptKind::ClearScript)};
     int32_t* slots[3] = {&module.Picture, &module.Data, &module.Clear};
+    // The names are built only for the search: "<category>\<module>\" and the file's name.
+    const size_t pathSize = module.Category.size() + module.Module.size() + 2;
+    const bool plainPath = IsPlainName(module.Category) && IsPlainName(module.Module);
     for (int k = 0; k < 3; ++k) {
-      if (folderOf[m] >= 0 && IsPlainName(names[k])) {
+      const size_t fileSize = k == 0 ? module.Module.size() + 4 : std::strlen(files[k]);
+      if (folderOf[m] >= 0 && plainPath && pathSize + fileSize <= kLongestPlainName) {
         *slots[k] = folders[static_cast<size_t>(folderOf[m])].slots[k];
         continue;
       }
-      *slots[k] = FindBySearch(archiver, names[k]);
+      *slots[k] = FindBySearch(archiver, module.Path() + (k == 0 ? module.Module + ".bmp" : std::string(files[k])));
       if (k > 0 && *slots[k] >= 0) {
         claimed.resize(static_cast<size_t>(directory.Count()), false);
         claimed[static_cast<size_t>(*slots[k])] = true;
