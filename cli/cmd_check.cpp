@@ -158,6 +158,7 @@ class ModuleChecker {
   // read with the window's size limits.
   std::vector<std::string> Check(const library::ModuleEntries& module) {
     problems_.clear();
+    stopped_ = false;
     CheckPicture(module);
 
     display::ModelOptions options;
@@ -175,7 +176,9 @@ class ModuleChecker {
     if (Play(module, library::ScriptKind::ClearScript, glass, port, writer) && ShowsText(glass.Frame())) {
       problems_.push_back("Cls.ini leaves text on the display after Data.ini");
     }
-    if (robust_) CheckRobust(module, options.geometry);
+    // The start states replay Data.ini (and Cls.ini) whole: a script stopped at the bound of port
+    // writes above would make as many again in each, unbounded. It is reported once, as here.
+    if (robust_ && !stopped_) CheckRobust(module, options.geometry);
     return problems_;
   }
 
@@ -209,6 +212,7 @@ class ModuleChecker {
     } catch (const TooManyWrites& e) {
       problems_.push_back(name + ": " + e.what());
       played = false;
+      stopped_ = true;
     } catch (const std::exception& e) {
       problems_.push_back(name + ": " + ShowName(library::ErrorText(e)));
       played = false;
@@ -236,6 +240,7 @@ class ModuleChecker {
   display::VirtualDisplay glass_;  // one per thread, reset for each module
   std::vector<std::string> problems_;
   bool robust_ = false;
+  bool stopped_ = false;  // a script of the module passed the bound of port writes
 };
 
 // Runs the checks of modules on jobs threads and hands their problems back in the modules' order.
