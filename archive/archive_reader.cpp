@@ -1,5 +1,6 @@
 // ArchiveReader's lifecycle: construction, Open, Close, EnsureOpen and OpenSource.
 #include "archive/archive_reader.h"
+#include "archive/inflate_stream.h"
 
 #include <sys/stat.h>
 

@@ -93,6 +93,8 @@ class ArchiveReader {
 
   std::unique_ptr<ByteSource> stream_;
   std::unique_ptr<ArchiveDirectory> directory_;
+  // Kept from entry to entry: a new one would allocate its state and window for every entry.
+  std::unique_ptr<class InflateStream> inflater_;
   bool isOpen_ = false;
   uint16_t openMode_ = 0;
   int32_t pendingUpdates_ = 0;  // never begun here, but extraction tests it

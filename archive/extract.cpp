@@ -93,6 +93,8 @@ bool ArchiveReader::DecodeEntry(const DirectoryEntry& entry, ByteSource& source,
       params.CompressedSize = compressed;
       params.UncompressedSize = uncompressed;
       params.AvailableMemory = RecentAvailablePhysicalMemory();
+      if (!inflater_) inflater_ = std::make_unique<InflateStream>();
+      params.Inflater = inflater_.get();
       PkwareKeys keys("");
       result = true;
       if (encrypted) {

@@ -14,8 +14,10 @@ class InflateStream {
     if (initialised_) inflateEnd(&z_);
   }
 
-  // inflateInit: window bits 15, so a zlib header is expected in front of the deflate data.
+  // inflateInit: window bits 15, so a zlib header is expected in front of the deflate data. A
+  // stream used before is reset instead: the same fresh state, its memory kept.
   [[nodiscard]] bool Init() {
+    if (initialised_) return inflateReset(&z_) == Z_OK;
     initialised_ = inflateInit(&z_) == Z_OK;
     return initialised_;
   }

@@ -74,7 +74,8 @@ size_t AdaptChunkSize(size_t n, uint64_t compressedSize, uint64_t uncompressedSi
 bool DecodeStream(ByteSource& source, const StreamDecodeParams& params, EntryOutput& out) {
   if (params.BytesToRead <= 0) return true;
   const bool deflate = params.Method == kMethodDeflated;
-  InflateStream stream;
+  InflateStream ownStream;
+  InflateStream& stream = params.Inflater != nullptr ? *params.Inflater : ownStream;
   if (deflate && !stream.Init()) return false;
 
   // Two spare bytes in front of the chunk take the zlib header without moving the data.

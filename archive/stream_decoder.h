@@ -6,6 +6,7 @@
 
 #include "archive/byte_source.h"
 #include "archive/entry_output.h"
+#include "archive/inflate_stream.h"
 #include "archive/pkware_crypt.h"
 
 namespace archive {
@@ -19,6 +20,7 @@ struct StreamDecodeParams {
   uint64_t UncompressedSize = 0;     // as declared
   uint64_t AvailableMemory = 0;      // free physical memory, read once per entry
   PkwareKeys* Keys = nullptr;        // set for an encrypted entry: each chunk is decrypted first
+  InflateStream* Inflater = nullptr; // a stream to reuse from entry to entry; none: one of its own
 };
 
 // Output buffer estimate for a chunk of n compressed bytes: the chunk's worst-case deflate size

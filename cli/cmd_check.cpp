@@ -158,11 +158,13 @@ class ModuleChecker {
   // read with the window's size limits.
   std::vector<std::string> Check(const library::ModuleEntries& module) {
     problems_.clear();
+    stopped_ = false;
     CheckPicture(module);
 
     display::ModelOptions options;
     options.geometry = display::GeometryFromName(module.Module);
-    display::VirtualDisplay glass(options);
+    display::VirtualDisplay& glass = glass_;
+    glass.Reset(options);
     BoundedPort port(glass, static_cast<uint16_t>(options.base + lcdtest::kControlOffset));
     lcdtest::PortWriter writer(port);
     writer.BaseAddress = options.base;
@@ -174,7 +176,9 @@ class ModuleChecker {
     if (Play(module, library::ScriptKind::ClearScript, glass, port, writer) && ShowsText(glass.Frame())) {
       problems_.push_back("Cls.ini leaves text on the display after Data.ini");
     }
-    if (robust_) CheckRobust(module, options.geometry);
+    // The start states replay Data.ini (and Cls.ini) whole: a script stopped at the bound of port
+    // writes above would make as many again in each, unbounded. It is reported once, as here.
+    if (robust_ && !stopped_) CheckRobust(module, options.geometry);
     return problems_;
   }
 
@@ -208,6 +212,7 @@ class ModuleChecker {
     } catch (const TooManyWrites& e) {
       problems_.push_back(name + ": " + e.what());
       played = false;
+      stopped_ = true;
     } catch (const std::exception& e) {
       problems_.push_back(name + ": " + ShowName(library::ErrorText(e)));
       played = false;
@@ -232,8 +237,10 @@ class ModuleChecker {
   }
 
   library::ModuleFileReader& files_;
+  display::VirtualDisplay glass_;  // one per thread, reset for each module
   std::vector<std::string> problems_;
   bool robust_ = false;
+  bool stopped_ = false;  // a script of the module passed the bound of port writes
 };
 
 // Runs the checks of modules on jobs threads and hands their problems back in the modules' order.
@@ -445,8 +452,10 @@ int RunCheck(const Args& args) {
                         options.robust);
     for (size_t i = 0; i < layout.Modules.size(); ++i) {
       const std::vector<std::string> problems = check.Next();
-      if (!problems.empty()) progress.Clear();
-      report(ShowName(layout.Modules[i].Category + '\\' + layout.Modules[i].Module), problems);
+      if (!problems.empty()) {  // names are converted for the modules that have problems only
+        progress.Clear();
+        report(ShowName(layout.Modules[i].Category + '\\' + layout.Modules[i].Module), problems);
+      }
       progress.Update(i + 1);
     }
   }

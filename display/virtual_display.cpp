@@ -452,7 +452,23 @@ void VirtualDisplay::State::Latch(int index) {
   Run(chip, rs, transfer.byte);
 }
 
-VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<State>()) {
+VirtualDisplay::VirtualDisplay(ModelOptions options) : state_(std::make_unique<State>()) { Start(options); }
+
+void VirtualDisplay::Reset(ModelOptions options) {
+  State& s = *state_;
+  // The history's and the log's storage outlive the reset: a model reused for many scripts
+  // allocates them once.
+  BusHistory history = std::move(s.history);
+  WarningLog log = std::move(s.log);
+  s = State{};
+  s.history = std::move(history);
+  s.history.BeginRun(s.chips[0].hd, s.chips[1].hd);
+  s.log = std::move(log);
+  s.log.Clear();
+  Start(options);
+}
+
+void VirtualDisplay::Start(const ModelOptions& options) {
   State& s = *state_;
   s.options = options;
   s.options.busTimeNs = std::clamp<int64_t>(s.options.busTimeNs, 0, kLongestPauseNs);

@@ -41,6 +41,9 @@ class VirtualDisplay : public lcdtest::PortIo {
   void DelayReads(uint16_t port, int64_t count) override;
   std::string_view Name() const override { return "model"; }
 
+  // The glass as new, with other options: what the constructor makes, without allocating again.
+  void Reset(ModelOptions options);
+
   // A new script run on the same glass: the controller keeps its state, the time since the last
   // run counts as long enough for anything, and the history of the new run starts here. Not
   // needed before the first run (called then, it also lets the power-up waits pass).
@@ -65,6 +68,7 @@ class VirtualDisplay : public lcdtest::PortIo {
 
  private:
   struct State;
+  void Start(const ModelOptions& options);
   std::unique_ptr<State> state_;
 };
 

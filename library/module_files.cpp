@@ -2,9 +2,10 @@
 #include "library/module_files.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/archive_error.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr size_t kLongestPlainName = archive::kMaskCapacity;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool HasSeparator(std::string_view text) { return std::any_of(text.begin(), text.end(), IsSeparator); }
 
 // Names are compared as the search compares them: either separator as "/", no trailing
-// separator, each byte lower-cased by the user's locale. Folded a byte at a time, without copies:
+// separator, each byte lower-cased by the user's locale. Folded a byte at a time into a reused buffer:
 // this runs for every entry of the directory.
 std::string_view WithoutTrailingSeparator(std::string_view name) {
   if (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
@@ -29,25 +31,6 @@ std::string_view WithoutTrailingSeparator(std::string_view name) {
 
 uint8_t FoldByte(char c, const archive::CaseTables& tables) {
   return IsSeparator(c) ? uint8_t{'/'} : tables.Lower[static_cast<uint8_t>(c)];
-}
-
-uint64_t FoldedHash(std::string_view name, const archive::CaseTables& tables) {
-  uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
-  for (const char c : WithoutTrailingSeparator(name)) hash = (hash ^ FoldByte(c, tables)) * 0x100000001b3;
-  // FNV leaves the low bits, which pick the slot, poorly mixed for names that differ in a digit.
-  hash ^= hash >> 32;
-  hash *= 0xbf58476d1ce4e5b9;
-  return hash ^ (hash >> 29);
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b, const archive::CaseTables& tables) {
-  a = WithoutTrailingSeparator(a);
-  b = WithoutTrailingSeparator(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = a.size(); i-- > 0;) {  // from the end: names of one folder share their beginnings
-    if (FoldByte(a[i], tables) != FoldByte(b[i], tables)) return false;
-  }
-  return true;
 }
 
 // end is folded already ("/data.ini").
@@ -60,55 +43,28 @@ bool FoldedEndsWith(std::string_view name, std::string_view end, const archive::
   return true;
 }
 
-void Fold(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
-  name = WithoutTrailingSeparator(name);
-  folded.resize(name.size());
-  for (size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(FoldByte(name[i], tables));
+void AppendFolded(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
+  const size_t start = folded.size();
+  folded.resize(start + name.size());
+  char* out = folded.data() + start;
+  for (const char c : name) *out++ = static_cast<char>(FoldByte(c, tables));
 }
 
-// The first slot of each name: an open-addressing table of slot numbers, each with a part of its
-// name's hash so that a probe looks at the directory only for a likely match. A few bytes per
-// entry, where a map of strings would copy every name.
-class FirstSlots {
- public:
-  FirstSlots(const archive::ArchiveDirectory& directory, const archive::CaseTables& tables)
-      : directory_(directory),
-        tables_(tables),
-        table_(std::bit_ceil(static_cast<size_t>(std::max(directory.Count(), 1)) * 2)) {}
-
-  void Add(int32_t slot) {
-    Place& place = Find(directory_.Entries[static_cast<size_t>(slot)].StoredName);
-    if (place.slot < 0) place.slot = slot;  // an equal name seen before keeps its slot
+// name as stored against one folded already (a stored name never ends in a separator here).
+bool FoldedEqualsFolded(std::string_view name, std::string_view folded, const archive::CaseTables& tables) {
+  if (name.size() != folded.size()) return false;
+  for (size_t i = name.size(); i-- > 0;) {  // from the end: names of one folder share their beginnings
+    if (FoldByte(name[i], tables) != static_cast<uint8_t>(folded[i])) return false;
   }
-  [[nodiscard]] int32_t SlotOf(std::string_view name) { return Find(name).slot; }
+  return true;
+}
 
- private:
-  struct Place {
-    uint32_t tag = 0;
-    int32_t slot = -1;
-  };
+size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\"); }
 
-  Place& Find(std::string_view name) {
-    const uint64_t hash = FoldedHash(name, tables_);
-    const auto tag = static_cast<uint32_t>(hash >> 32);
-    const size_t mask = table_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      Place& place = table_[at];
-      if (place.slot < 0) {
-        place.tag = tag;
-        return place;
-      }
-      if (place.tag == tag &&
-          FoldedEqual(directory_.Entries[static_cast<size_t>(place.slot)].StoredName, name, tables_)) {
-        return place;
-      }
-    }
-  }
-
-  const archive::ArchiveDirectory& directory_;
-  const archive::CaseTables& tables_;
-  std::vector<Place> table_;
-};
+void Fold(std::string_view name, const archive::CaseTables& tables, std::string& folded) {
+  folded.clear();
+  AppendFolded(WithoutTrailingSeparator(name), tables, folded);
+}
 
 // A name the search would take as a plain name: no wildcard, no drive, within the mask's room.
 // Any other goes through the search itself, which gives its exact answer for it.
@@ -163,51 +119,131 @@ LibraryLayout ReadLibraryLayout(archive::ArchiveReader& archiver) {
 
   const archive::CaseTables& tables = archive::DefaultCaseTables();
   const archive::ArchiveDirectory& directory = *archiver.Directory();
-  std::vector<int32_t> scripts;  // slots of the entries named Data.ini or Cls.ini
-  FirstSlots firstSlots(directory, tables);
-  for (int32_t i = 0; i < directory.Count(); ++i) {
-    const std::string_view name = directory.Entries[static_cast<size_t>(i)].StoredName;
-    const bool script = FoldedEndsWith(name, "/data.ini", tables) || FoldedEndsWith(name, "/cls.ini", tables);
-    if (!script && !FoldedEndsWith(name, ".bmp", tables)) continue;
-    if (script) scripts.push_back(i);
-    firstSlots.Add(i);
-  }
-
   LibraryLayout layout;
-  std::string folded;
-  std::vector<bool> claimed(static_cast<size_t>(directory.Count()), false);
-  const auto slotOf = [&](const std::string& entryName) {
-    const int32_t slot = IsPlainName(entryName) ? firstSlots.SlotOf(entryName) : FindBySearch(archiver, entryName);
-    if (slot >= 0) claimed[static_cast<size_t>(slot)] = true;
-    return slot;
-  };
-  for (const ModuleCategory& category : catalogue) {
-    for (const ModuleButton& button : category.Buttons) {
-      ModuleEntries module{category.Caption, button.Caption};
-      const std::string path = module.Path();
-      module.Picture = slotOf(path + module.Module + ".bmp");
-      module.Data = slotOf(path + ScriptFileName(ScriptKind::OnScript));
-      module.Clear = slotOf(path + ScriptFileName(ScriptKind::ClearScript));
-      layout.Modules.push_back(std::move(module));
-    }
+  for (ModuleCategory& category : catalogue) {
+    for (ModuleButton& button : category.Buttons) layout.Modules.push_back({category.Caption, std::move(button.Caption), -1, -1, -1});
   }
 
-  // Scripts no module reads are rare (a second copy, a folder the list leaves out): only for
-  // them is the set of module folders built.
-  std::unordered_set<std::string> moduleFolders;
-  std::unordered_set<std::string> reported;
-  for (const int32_t slot : scripts) {
-    if (claimed[static_cast<size_t>(slot)]) continue;
-    if (moduleFolders.empty()) {
-      for (const ModuleEntries& module : layout.Modules) {
-        Fold(module.Category + '/' + module.Module, tables, folded);
-        moduleFolders.insert(folded);
+  // Each distinct folder "<category>/<module>", folded: modules whose names differ only in case
+  // read the same files. Folders in the order of their first module; their folded names follow
+  // one another in one string.
+  struct Folder {
+    size_t start = 0;
+    size_t size = 0;
+    size_t moduleNameSize = 0;
+    int32_t slots[3] = {-1, -1, -1};  // picture, Data.ini, Cls.ini: the first entry of each name
+  };
+  std::vector<Folder> folders;
+  std::vector<int32_t> folderOf(layout.Modules.size(), -1);  // -1: found through the search
+  folders.reserve(layout.Modules.size());
+  std::string keys;
+  for (size_t m = 0; m < layout.Modules.size(); ++m) {
+    const ModuleEntries& module = layout.Modules[m];
+    // A separator inside a caption would make the folder's depth ambiguous: the search decides.
+    if (HasSeparator(module.Category) || HasSeparator(module.Module)) continue;
+    const size_t start = keys.size();
+    AppendFolded(module.Category, tables, keys);
+    keys += '/';
+    AppendFolded(module.Module, tables, keys);
+    const size_t size = keys.size() - start;
+    // Mostly one module after another; a folder seen before is merged below.
+    if (!folders.empty() && folders.back().size == size &&
+        keys.compare(folders.back().start, size, keys, start, size) == 0) {
+      keys.resize(start);
+    } else {
+      folders.push_back({start, size, module.Module.size()});
+    }
+    folderOf[m] = static_cast<int32_t>(folders.size() - 1);
+  }
+  const auto keyOf = [&keys](const Folder& folder) { return std::string_view(keys).substr(folder.start, folder.size); };
+  // keys no longer grows: the map's keys point into it.
+  std::unordered_map<std::string_view, int32_t> folderIndex;
+  folderIndex.reserve(folders.size());
+  std::vector<int32_t> firstOfKey(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    firstOfKey[f] = folderIndex.try_emplace(keyOf(folders[f]), static_cast<int32_t>(f)).first->second;
+  }
+  for (int32_t& f : folderOf) {
+    if (f >= 0) f = firstOfKey[static_cast<size_t>(f)];
+  }
+
+  // One walk of the directory in its order. A module's files usually follow one another, so an
+  // entry is first compared with the folder of the entry before it and the one after that; other
+  // folders are looked up.
+  std::vector<int32_t> strayScripts;  // scripts outside every module folder
+  std::string folded;
+  int32_t current = -1;
+  for (int32_t i = 0; i < directory.Count(); ++i) {
+    const std::string_view stored = WithoutTrailingSeparator(directory.Entries[static_cast<size_t>(i)].StoredName);
+    int kind = -1;
+    if (FoldedEndsWith(stored, "/data.ini", tables)) {
+      kind = 1;
+    } else if (FoldedEndsWith(stored, "/cls.ini", tables)) {
+      kind = 2;
+    } else if (FoldedEndsWith(stored, ".bmp", tables)) {
+      kind = 0;
+    } else {
+      continue;
+    }
+    // Compared as stored, folded on the fly: most entries need no copy.
+    const size_t cut = LastSeparator(stored);
+    const std::string_view folder = cut == std::string_view::npos ? std::string_view() : stored.substr(0, cut);
+    const std::string_view file = stored.substr(cut + 1);
+    const auto isFolder = [&](size_t f) { return FoldedEqualsFolded(folder, keyOf(folders[f]), tables); };
+    if (current < 0 || !isFolder(static_cast<size_t>(current))) {
+      const auto next = static_cast<size_t>(current + 1);
+      if (next < folders.size() && firstOfKey[next] == static_cast<int32_t>(next) && isFolder(next)) {
+        current = static_cast<int32_t>(next);
+      } else {
+        folded.clear();
+        AppendFolded(folder, tables, folded);
+        const auto found = folderIndex.find(folded);
+        current = found == folderIndex.end() ? -1 : found->second;
       }
     }
+    if (current < 0) {
+      if (kind != 0) strayScripts.push_back(i);
+      continue;
+    }
+    Folder& owner = folders[static_cast<size_t>(current)];
+    if (kind == 0) {
+      // <module>.bmp: the folder's last part before ".bmp".
+      const std::string_view name = keyOf(owner).substr(owner.size - owner.moduleNameSize);
+      if (file.size() != name.size() + 4 || !FoldedEqualsFolded(file.substr(0, name.size()), name, tables)) continue;
+    }
+    if (owner.slots[kind] < 0) owner.slots[kind] = i;
+  }
+
+  std::vector<bool> claimed;  // scripts found through the search, for the rare stray script
+  for (size_t m = 0; m < layout.Modules.size(); ++m) {
+    ModuleEntries& module = layout.Modules[m];
+    const char* const files[3] = {nullptr, ScriptFileName(ScriptKind::OnScript), ScriptFileName(ScriptKind::ClearScript)};
+    int32_t* slots[3] = {&module.Picture, &module.Data, &module.Clear};
+    // The names are built only for the search: "<category>\<module>\" and the file's name.
+    const size_t pathSize = module.Category.size() + module.Module.size() + 2;
+    const bool plainPath = IsPlainName(module.Category) && IsPlainName(module.Module);
+    for (int k = 0; k < 3; ++k) {
+      const size_t fileSize = k == 0 ? module.Module.size() + 4 : std::strlen(files[k]);
+      if (folderOf[m] >= 0 && plainPath && pathSize + fileSize <= kLongestPlainName) {
+        *slots[k] = folders[static_cast<size_t>(folderOf[m])].slots[k];
+        continue;
+      }
+      *slots[k] = FindBySearch(archiver, module.Path() + (k == 0 ? module.Module + ".bmp" : std::string(files[k])));
+      if (k > 0 && *slots[k] >= 0) {
+        claimed.resize(static_cast<size_t>(directory.Count()), false);
+        claimed[static_cast<size_t>(*slots[k])] = true;
+      }
+    }
+  }
+
+  // Scripts no module reads are rare (a second copy, a folder the list leaves out).
+  std::unordered_set<std::string> reported;
+  for (const int32_t slot : strayScripts) {
+    if (!claimed.empty() && claimed[static_cast<size_t>(slot)]) continue;
     const std::string_view stored = directory.Entries[static_cast<size_t>(slot)].StoredName;
     Fold(stored, tables, folded);
     const std::string_view folder = ModuleFolderOf(folded);
-    if (folder.empty() || moduleFolders.contains(std::string(folder))) continue;
+    if (folder.empty() || folderIndex.contains(folder)) continue;
     if (!reported.emplace(folder).second) continue;
     std::string shown(stored.substr(0, folder.size()));
     std::replace(shown.begin(), shown.end(), '/', '\\');

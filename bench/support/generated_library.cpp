@@ -47,13 +47,19 @@ std::vector<uint8_t> Bitmap(int seed) {
   return bmp;
 }
 
+// Scripts as a sound library holds them, for the wiring and timing of README.md: the header of
+// delay count and control pairs, the power-up wait, the reset by instruction, the wait after a
+// clear, then the module's text on both rows; Cls.ini clears and waits.
 std::vector<uint8_t> Script(int module, bool clear) {
-  std::string text = "20\r\n0B\r\n0A\r\n03\r\n02\r\n0B\r\n0A\r\n03\r\n02\r\n";
-  text += "C38,0C,06,01\r\n";
-  if (!clear) {
+  std::string text = "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\nc0\r\n";
+  if (clear) {
+    text += "C01\r\nP960\r\n";
+  } else {
     char line[64];
-    std::snprintf(line, sizeof line, "TModule %05d\r\nC0C0\r\nTLCD test\r\n", module);
+    std::snprintf(line, sizeof line, "TModule %05d\r\n", module);
+    text += "P4E20\r\nC30\r\nP1388\r\nC30\r\nP64\r\nC30\r\nC38,08,01\r\nP960\r\nC06,0C,80\r\nd0\r\n";
     text += line;
+    text += "c0\r\nCC0\r\nd0\r\nTLCD test\r\n";
   }
   return {text.begin(), text.end()};
 }

@@ -243,6 +243,43 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "*.bmp", 15, {}}));
 
+TEST(Extract, OneReaderDecodesEveryEntryAsAFreshReaderWould) {
+  // Damaged streams stop inflate in the middle; the large one fills its whole window.
+  ZipBuilder zip;
+  const std::string text(kText.begin(), kText.end());
+  zip.Add("half.ini", text, 8).rawData = [] {
+    Bytes data = test::RawDeflate(kText);
+    data.resize(data.size() / 2);
+    return data;
+  }();
+  const Bytes big = Pattern(200000, 7);
+  zip.Add("big.txt", std::string(big.begin(), big.end()), 8);
+  zip.Add("trailer.ini", text, 8).rawData = [] {
+    Bytes data = test::RawDeflate(kText);
+    data.insert(data.end(), {1, 2, 3, 4});
+    return data;
+  }();
+  zip.Add("text.ini", text, 8);
+  const Bytes bytes = zip.Build();
+
+  ArchiveReader reader;
+  reader.OpenSource(std::make_unique<MemorySource>(bytes));
+  for (const char* name : {"half.ini", "text.ini", "big.txt", "trailer.ini", "text.ini", "half.ini", "big.txt"}) {
+    MemorySink sink;
+    std::optional<int32_t> native;
+    try {
+      reader.ExtractByName(name, sink);
+    } catch (const ArchiveError& e) {
+      native = e.NativeError();
+    }
+    const Outcome alone = ExtractFrom(bytes, name);
+    EXPECT_EQ(native, alone.native) << name;
+    EXPECT_EQ(sink.Data(), alone.written) << name;
+  }
+  EXPECT_FALSE(ExtractFrom(bytes, "big.txt").native);
+  EXPECT_TRUE(ExtractFrom(bytes, "half.ini").native);
+}
+
 TEST(Extract, LocalSignatureIsNotChecked) {
   ZipBuilder zip;
   zip.Add("first.txt", "first");

@@ -54,6 +54,26 @@ TEST(History, ANewRunStartsFromTheGlassTheLastOneLeft) {
   EXPECT_THAT(NominalWarnings(display), IsEmpty());
 }
 
+TEST(History, AResetModelIsANewOneWithItsOptions) {
+  // No power-up wait and no wait after the clear: warnings, and glass the first run leaves behind.
+  const std::string hurried = std::string(kSampleHeader) + "c0\nC38\nC0C\nC01\nC80\nd0\nTx\n";
+  VirtualDisplay reused({.geometry = {16, 2}});
+  Play(reused, kScript);
+  reused.Reset({.geometry = {20, 4}});
+  Play(reused, hurried);
+  VirtualDisplay fresh({.geometry = {20, 4}});
+  Play(fresh, hurried);
+
+  ASSERT_THAT(fresh.Warnings(), ::testing::Not(IsEmpty()));
+  EXPECT_EQ(reused.Warnings(), fresh.Warnings());
+  EXPECT_EQ(reused.Options().geometry.columns, 20);
+  ASSERT_EQ(reused.LastLine(), fresh.LastLine());
+  for (int line = 0; line <= fresh.LastLine(); ++line) {
+    EXPECT_TRUE(reused.FrameAfterLine(line) == fresh.FrameAfterLine(line)) << "after line " << line;
+  }
+  EXPECT_TRUE(reused.Frame() == fresh.Frame());
+}
+
 TEST(History, HugePausesAreModelledAtOnce) {
   // Pauses of 2^31 reads in every strobed write and on a line of their own: billions of reads
   // that a per-read model could not get through.

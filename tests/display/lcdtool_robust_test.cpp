@@ -48,6 +48,24 @@ TEST(LcdtoolCheckRobust, NamesTheModuleThatSetsFourBitsWithOneFunctionSet) {
   EXPECT_EQ(Lcdtool(dir, "check lib.zip").out.find("Data.ini from"), std::string::npos);
 }
 
+TEST(LcdtoolCheckRobust, ARunawayScriptIsStoppedOnceAndNotReplayedFromTheStartStates) {
+  // Played whole from 4-bit mode, this script would show other text: a problem of its own.
+  std::string runaway = kOneSet + "D41";
+  for (int i = 0; i < 20000; ++i) runaway += ",41";
+  TempDir dir;
+  archive::test::ZipBuilder zip;
+  zip.Add("Lab/8x1 runaway/8x1 runaway.bmp", "BM");
+  zip.Add("Lab/8x1 runaway/Data.ini", runaway + "\r\n", 8);
+  zip.Add("Lab/8x1 runaway/Cls.ini", kClear4Bit);
+  dir.Write("lib.zip", zip.Build());
+
+  const ToolRun robust = Lcdtool(dir, "check --robust lib.zip");
+  EXPECT_EQ(robust.status, 3);
+  EXPECT_NE(robust.out.find("Lab\\8x1 runaway: Data.ini: more than 50000 port writes"), std::string::npos) << robust.out;
+  EXPECT_EQ(robust.out.find("Data.ini from"), std::string::npos) << robust.out;
+  EXPECT_EQ(robust.out.find("Data.ini after"), std::string::npos) << robust.out;
+}
+
 TEST(LcdtoolCheckRobust, TheSampleLibrarySurvivesEveryState) {
   TempDir dir;
   std::filesystem::copy_file(LCDTEST_SAMPLE_LIBRARY, dir.path() / "data.zip");

@@ -24,6 +24,7 @@ const std::string kPicture = "BM" + std::string(40, 'p');
 // A library with the cases a one-pass reader can get wrong.
 Bytes Library() {
   ZipBuilder zip;
+  zip.Add("Lab/Split/Data.ini", "split on");  // a module's files apart from each other, this one before its picture
   zip.Add("Lab/Plain/Plain.bmp", kPicture);
   zip.Add("Lab/Plain/Data.ini", "plain on");
   zip.Add("Lab/Plain/Cls.ini", "plain off", 8);
@@ -49,6 +50,11 @@ Bytes Library() {
   zip.Add("Lab/Hidden/Data.ini", "hidden on");
   zip.Add("Lab/Hidden/Cls.ini", "hidden off");
   zip.Add("Lab/Deep/er/Data.ini", "no module folder");
+  // A folder listed again further down, once as it is and once in another case: the same files.
+  zip.Add("Lab/Plain/again.bmp", kPicture);
+  zip.Add("lab/PLAIN/more.bmp", kPicture);
+  zip.Add("Lab/Split/Split.bmp", kPicture);
+  zip.Add("Lab/Split/Cls.ini", "split off");
   return zip.Build();
 }
 
@@ -79,7 +85,7 @@ TEST(LibraryLayout, ListsTheCatalogueAndFindsEachFileAsTheWindowsSearchDoes) {
   std::vector<std::string> names;
   for (const ModuleEntries& module : layout.Modules) names.push_back(module.Category + '\\' + module.Module);
   EXPECT_EQ(names, (std::vector<std::string>{"Lab\\Plain", "Lab\\Cased", "Lab\\abc", "Lab\\a?c", "Lab\\Broken",
-                                             "Lab\\Bare"}));
+                                             "Lab\\Bare", "Lab\\Plain", "lab\\PLAIN", "Lab\\Split"}));
   EXPECT_EQ(layout.FoldersWithoutPicture, std::vector<std::string>{"Lab\\Hidden"});
 
   // Each module's files, read by slot, against the window's way: open, search, extract, close.
@@ -100,6 +106,10 @@ TEST(LibraryLayout, ListsTheCatalogueAndFindsEachFileAsTheWindowsSearchDoes) {
   EXPECT_EQ(Outcome([&] { return reader.Script(layout.Modules[1], ScriptKind::OnScript); }), "bytes: first data");
   EXPECT_EQ(Outcome([&] { return reader.Picture(layout.Modules[3]); }), "bytes: " + kPicture + "matched by a?c.bmp");
   EXPECT_EQ(Outcome([&] { return reader.Script(layout.Modules[3], ScriptKind::OnScript); }), "bytes: a?c on");
+  for (const size_t again : {6, 7}) {
+    EXPECT_EQ(Outcome([&] { return reader.Script(layout.Modules[again], ScriptKind::ClearScript); }), "bytes: plain off");
+  }
+  EXPECT_EQ(Outcome([&] { return reader.Script(layout.Modules[8], ScriptKind::OnScript); }), "bytes: split on");
   EXPECT_EQ(layout.Modules[5].Picture, -1);
   EXPECT_EQ(layout.Modules[5].Data, -1);
 }
