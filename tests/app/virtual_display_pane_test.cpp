@@ -559,6 +559,73 @@ TEST_F(VirtualDisplayPaneTest, AnEditedScriptReplaysIntoTheGlassAloneAndSavesAsW
   EXPECT_TRUE(pane.Caption->text().endsWith(QString::fromUtf8("— mine.ini")));
 }
 
+TEST_F(VirtualDisplayPaneTest, EditedTextKeepsEveryByteAndRefusesCharactersTheCodePageLacks) {
+  // A no-break space (A0h) and the byte the code page leaves unassigned (98h) are glyphs of their own.
+  const std::string script =
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nT\xA0\x98Hi\r\n";  // 10-17
+  auto window = PlayInOneModule(script);
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  const std::string shown = Padded("\xA0\x98Hi", 16);
+  ASSERT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
+  port.ClearEvents();
+
+  // Unchanged, the text saves and replays as the bytes it came from.
+  const std::filesystem::path saved = work.path() / "same.ini";
+  ASSERT_TRUE(pane.SaveScript(QString::fromStdString(saved.string())));
+  EXPECT_EQ(ReadFile(saved), std::vector<uint8_t>(script.begin(), script.end()));
+  QTest::mouseClick(pane.PlayButton, Qt::LeftButton);
+  EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
+
+  // A letter the code page lacks, typed at the end: neither played nor saved, and the notice says why.
+  const std::vector<uint8_t> played(pane.Session().LastScript().begin(), pane.Session().LastScript().end());
+  QTest::mouseClick(pane.EditButton, Qt::LeftButton);
+  pane.Script->moveCursor(QTextCursor::End);
+  QTest::sendKeyEvent(QTest::Click, pane.Script, Qt::Key_unknown, QString::fromUtf8("ï"), Qt::NoModifier);
+  ASSERT_TRUE(pane.Script->toPlainText().endsWith(QString::fromUtf8("Hiï")));
+  QTest::keyClick(pane.Script, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(std::vector<uint8_t>(pane.Session().LastScript().begin(), pane.Session().LastScript().end()), played);
+  EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
+  EXPECT_FALSE(pane.Notice->isHidden());
+  EXPECT_TRUE(pane.Notice->text().startsWith(QString::fromUtf8("Строка 17: знака «ï» (U+00EF)"))) << pane.Notice->text().toStdString();
+  EXPECT_FALSE(pane.SaveScript(QString::fromStdString(saved.string())));
+  EXPECT_TRUE(pane.Notice->text().endsWith(QString::fromUtf8("файл не записан."))) << pane.Notice->text().toStdString();
+  EXPECT_EQ(ReadFile(saved), std::vector<uint8_t>(script.begin(), script.end())) << "the file stays as it was";
+  EXPECT_TRUE(port.Events().empty());
+}
+
+TEST_F(VirtualDisplayPaneTest, FilesThatCannotBeReadOrWrittenAreReportedAndChangeNothing) {
+  auto window = PlayInOneModule(
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nTOK\r\n");
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  const QString caption = pane.Caption->text();
+  std::filesystem::create_directories(work.path() / "folder.ini");
+  std::string large(library::kMaxScriptBytes + 1, 'C');
+  work.Write("large.ini", large);
+  struct Case {
+    std::string name;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"folder.ini", "Не удалось прочитать файл "},
+      {"missing.ini", "Не удалось прочитать файл "},
+      {"large.ini", "больше 1 МиБ"},
+  };
+  for (const Case& c : cases) {
+    pane.Notice->hide();
+    EXPECT_FALSE(pane.OpenScript(QString::fromStdString((work.path() / c.name).string()))) << c.name;
+    EXPECT_FALSE(pane.Notice->isHidden()) << c.name;
+    EXPECT_TRUE(pane.Notice->text().contains(QString::fromUtf8(c.notice))) << pane.Notice->text().toStdString();
+    EXPECT_EQ(pane.Caption->text(), caption) << c.name;
+    EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), Padded("OK", 16)) << c.name;
+  }
+  pane.Notice->hide();
+  EXPECT_FALSE(pane.SaveScript(QString::fromStdString((work.path() / "no such folder" / "x.ini").string())));
+  EXPECT_TRUE(pane.Notice->text().startsWith(QString::fromUtf8("Не удалось записать файл "))) << pane.Notice->text().toStdString();
+  EXPECT_FALSE(pane.Notice->isHidden());
+}
+
 TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAndFollowsTheModuleList) {
   auto window = PlaySample("16x2-blue");
   VirtualDisplayPane& pane = *window->VirtualDisplay();
