@@ -312,6 +312,9 @@ void VirtualDisplayPane::BuildControls() {
   Faults = new FaultView(Views);
   Faults->setObjectName(QStringLiteral("Faults"));
   AddFaultsView(Faults);
+  // Tab goes through the tab's own controls before the options and the buttons below them.
+  setTabOrder(Script, Faults->Pictures());
+  setTabOrder(Faults->Pictures(), Faults->DetailsView());
   // The pictures and their faults need the pane's width: the options and warnings, which are the
   // script's, step aside while the faults are on show.
   const std::vector<QWidget*> sideWidgets = {options->labelForField(SizeBox), SizeBox, options->labelForField(RomBox), RomBox,

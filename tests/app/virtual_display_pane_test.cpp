@@ -743,6 +743,25 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
   reached = tabReaches();
   EXPECT_TRUE(reached.contains(pane.Faults->Pictures()));
   EXPECT_TRUE(reached.contains(pane.Faults->DetailsView()));
+  // In the order they stand: the tab's own controls, then the buttons below (the tab bar's scroll
+  // buttons aside).
+  const auto nextStop = [&](QWidget* from) {
+    const auto stop = [&](QWidget* w) {
+      return (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.get()) && w->isEnabled() &&
+             !pane.Views->tabBar()->isAncestorOf(w);
+    };
+    QWidget* w = from->nextInFocusChain();
+    while (w != from && !stop(w)) {
+      w = w->nextInFocusChain();
+    }
+    return w;
+  };
+  EXPECT_EQ(nextStop(pane.Views->tabBar()), pane.Faults->Pictures());
+  EXPECT_EQ(nextStop(pane.Faults->Pictures()), pane.Faults->DetailsView());
+  EXPECT_EQ(nextStop(pane.Faults->DetailsView()), pane.EditButton);
+  pane.Views->setCurrentIndex(0);
+  EXPECT_EQ(nextStop(pane.Views->tabBar()), pane.Script);
+  EXPECT_EQ(nextStop(pane.Script), pane.SizeBox);
 }
 
 }  // namespace
