@@ -435,6 +435,31 @@ TEST_F(VirtualDisplayPaneTest, ThePaneOpensBesideTheControlsAndClosingGivesTheWi
   EXPECT_EQ(window->size(), before);
 }
 
+TEST_F(VirtualDisplayPaneTest, AWindowRestoredFromMaximisedKeepsThePaneBesideTheControls) {
+  UseSampleLibrary();
+  auto window = Start();
+  Click(window->CategoryButtons1, ModuleButtons(*window)[IndexOf(modules, "16x2-blue")]);
+  const QSize normal = window->size();
+  window->showMaximized();
+  QTRY_VERIFY(window->width() > normal.width());
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  ASSERT_TRUE(pane.isVisible());
+
+  // Restored, the window is given back its size from before, which had no room for the pane: it
+  // grows for the pane again, and the controls keep to their part.
+  window->showNormal();
+  QTRY_VERIFY(!window->isMaximized());
+  window->resize(normal);
+  const QRect controls = window->ControlArea();
+  EXPECT_GE(controls.width(), TForm1::kMinimumClientSize.width());
+  EXPECT_EQ(pane.geometry(), QRect(controls.width(), 0, window->width() - controls.width(), window->height()));
+  EXPECT_GE(pane.width(), VirtualDisplayPane::kMinimumWidth);
+  for (QWidget* widget : std::initializer_list<QWidget*>{window->Image1, window->CategoryButtons1, window->CategoryButtons2}) {
+    EXPECT_TRUE(controls.contains(widget->geometry())) << widget->objectName().toStdString();
+  }
+}
+
 TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheModulesColours) {
   auto window = PlaySample("16x2-blue");
   const std::vector<ButtonRef> buttons = ModuleButtons(*window);
