@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSlider>
@@ -87,9 +88,11 @@ QString WarningText(const WarningGroup& group) {
 class FocusRing : public QWidget {
  public:
   explicit FocusRing(QWidget* pane) : QWidget(pane) {
+    setObjectName(QStringLiteral("FocusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    pane->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
   }
 
@@ -100,18 +103,38 @@ class FocusRing : public QWidget {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
+  // The control moves with the pane's layout (a resized window, a tab that hides the options):
+  // the frame goes along once the layout has placed it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest || type == QEvent::Hide) {
+      if (watched == parent() || watched == focused_) QMetaObject::invokeMethod(this, [this] { Place(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
  private:
   void Follow(QWidget* focused) {
+    if (focused_ != nullptr) focused_->removeEventFilter(this);
     QWidget* pane = parentWidget();
-    if (focused == nullptr || focused == pane || !pane->isAncestorOf(focused)) {
+    focused_ = focused != nullptr && focused != pane && pane->isAncestorOf(focused) ? focused : nullptr;
+    if (focused_ != nullptr) focused_->installEventFilter(this);
+    Place();
+  }
+
+  void Place() {
+    QWidget* pane = parentWidget();
+    if (focused_ == nullptr || !focused_->isVisibleTo(pane)) {
       hide();
       return;
     }
     // Just outside the control, so that it covers nothing of it.
-    setGeometry(QRect(focused->mapTo(pane, QPoint(0, 0)), focused->size()).adjusted(-2, -2, 2, 2));
+    setGeometry(QRect(focused_->mapTo(pane, QPoint(0, 0)), focused_->size()).adjusted(-2, -2, 2, 2));
     raise();
     show();
   }
+
+  QPointer<QWidget> focused_;
 };
 
 }  // namespace

@@ -460,6 +460,28 @@ TEST_F(VirtualDisplayPaneTest, AWindowRestoredFromMaximisedKeepsThePaneBesideThe
   }
 }
 
+TEST_F(VirtualDisplayPaneTest, TheFocusFrameStaysAroundItsControlWhenTheWindowIsResized) {
+  auto window = PlaySample("16x2-blue");
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  pane.OpenButton->setFocus();
+  const QWidget* ring = pane.findChild<QWidget*>(QStringLiteral("FocusRing"));
+  ASSERT_NE(ring, nullptr);
+  const auto around = [&] {
+    return QRect(pane.OpenButton->mapTo(&pane, QPoint(0, 0)), pane.OpenButton->size()).adjusted(-2, -2, 2, 2);
+  };
+  ASSERT_TRUE(ring->isVisible());
+  EXPECT_EQ(ring->geometry(), around());
+
+  const QRect before = around();
+  window->resize(window->width() + 40, window->height() + 80);
+  QCoreApplication::processEvents();
+  ASSERT_NE(around(), before);  // the buttons at the bottom moved down
+  EXPECT_EQ(ring->geometry(), around());
+  EXPECT_TRUE(ring->isVisible());
+}
+
 TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheModulesColours) {
   auto window = PlaySample("16x2-blue");
   const std::vector<ButtonRef> buttons = ModuleButtons(*window);
