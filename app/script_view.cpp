@@ -148,6 +148,10 @@ void ScriptView::keyPressEvent(QKeyEvent* event) {
     emit playRequested();
     return;
   }
+  if (Editing() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit editingEndRequested();
+    return;
+  }
   if (!Editing() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     const int page = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
     const int last = blockCount();

@@ -352,6 +352,7 @@ void VirtualDisplayPane::BuildControls() {
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });
   connect(Script, &ScriptView::stepRequested, this, [this](int line) { MoveToLine(line); });
   connect(Script, &ScriptView::playRequested, this, [this] { PlayEdited(); });
+  connect(Script, &ScriptView::editingEndRequested, this, [this] { EditButton->setChecked(false); });
   // A size picked from the list, or typed and confirmed (a typed size the list lacks activates nothing).
   connect(SizeBox, &QComboBox::textActivated, this, [this](const QString& text) { SizeEntered(text); });
   connect(SizeBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { SizeEntered(SizeBox->currentText()); });

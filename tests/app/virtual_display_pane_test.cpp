@@ -635,6 +635,13 @@ TEST_F(VirtualDisplayPaneTest, EditedTextKeepsEveryByteAndRefusesCharactersTheCo
   EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
   EXPECT_FALSE(pane.Notice->isHidden());
   EXPECT_TRUE(pane.Notice->text().startsWith(QString::fromUtf8("Строка 17: знака «ï» (U+00EF)"))) << pane.Notice->text().toStdString();
+  // Escape in the editor ends the editing with the text kept; only the next one closes the pane.
+  const QString typed = pane.Script->toPlainText();
+  QTest::keyClick(pane.Script, Qt::Key_Escape);
+  EXPECT_TRUE(pane.isVisible());
+  EXPECT_FALSE(pane.Script->Editing());
+  EXPECT_FALSE(pane.EditButton->isChecked());
+  EXPECT_EQ(pane.Script->toPlainText(), typed);
   EXPECT_FALSE(pane.SaveScript(QString::fromStdString(saved.string())));
   EXPECT_TRUE(pane.Notice->text().endsWith(QString::fromUtf8("файл не записан."))) << pane.Notice->text().toStdString();
   EXPECT_EQ(ReadFile(saved), std::vector<uint8_t>(script.begin(), script.end())) << "the file stays as it was";
