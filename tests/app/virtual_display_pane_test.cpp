@@ -635,6 +635,12 @@ TEST_F(VirtualDisplayPaneTest, EditedTextKeepsEveryByteAndRefusesCharactersTheCo
   EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
   EXPECT_FALSE(pane.Notice->isHidden());
   EXPECT_TRUE(pane.Notice->text().startsWith(QString::fromUtf8("Строка 17: знака «ï» (U+00EF)"))) << pane.Notice->text().toStdString();
+  // Shift+Enter starts a numbered line like Enter.
+  const int lines = pane.Script->blockCount();
+  QTest::keyClick(pane.Script, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(pane.Script->blockCount(), lines + 1);
+  QTest::keyClick(pane.Script, Qt::Key_Backspace);
+  ASSERT_EQ(pane.Script->blockCount(), lines);
   // Escape in the editor ends the editing with the text kept; only the next one closes the pane.
   const QString typed = pane.Script->toPlainText();
   QTest::keyClick(pane.Script, Qt::Key_Escape);
