@@ -22,7 +22,7 @@ struct EncodedScript {
   QString missing;             // that character
 };
 
-// The editor's lines as script bytes. A line separator inside a line (Shift+Enter) breaks it too;
+// The editor's lines as script bytes. A line separator inside a line (pasted text) breaks it too;
 // an empty last line is the end of the text, not a line of its own.
 [[nodiscard]] EncodedScript EncodeScriptLines(const QStringList& lines);
 
