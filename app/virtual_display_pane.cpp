@@ -305,7 +305,7 @@ void VirtualDisplayPane::BuildControls() {
   options->addRow(QString::fromUtf8("&Знаки:"), RomBox);
   options->addRow(QString::fromUtf8("&Цвет:"), ColourBox);
   side->addLayout(options);
-  auto* warningsLabel = new QLabel(QString::fromUtf8("П&редупреждения:"), this);
+  auto* warningsLabel = new QLabel(QString::fromUtf8("Пр&едупреждения:"), this);
   WarningList = new QListWidget(this);
   WarningList->setObjectName(QStringLiteral("WarningList"));
   WarningList->setAccessibleName(QString::fromUtf8("Предупреждения"));

@@ -482,6 +482,21 @@ TEST_F(VirtualDisplayPaneTest, TheFocusFrameStaysAroundItsControlWhenTheWindowIs
   EXPECT_TRUE(ring->isVisible());
 }
 
+TEST_F(VirtualDisplayPaneTest, EachAltKeyOfThePaneReachesOneControl) {
+  auto window = PlaySample("16x2-blue");
+  std::map<QString, QString> owners;  // letter -> caption
+  const auto take = [&](const QString& caption) {
+    const qsizetype at = caption.indexOf(u'&');
+    if (at < 0 || at + 1 >= caption.size()) return;
+    const QString letter = caption.mid(at + 1, 1).toLower();
+    const auto [found, added] = owners.emplace(letter, caption);
+    EXPECT_TRUE(added) << caption.toStdString() << " and " << found->second.toStdString();
+  };
+  for (const QLabel* label : window->VirtualDisplay()->findChildren<QLabel*>()) take(label->text());
+  for (const QAbstractButton* button : window->VirtualDisplay()->findChildren<QAbstractButton*>()) take(button->text());
+  EXPECT_GE(owners.size(), 8u);
+}
+
 TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheModulesColours) {
   auto window = PlaySample("16x2-blue");
   const std::vector<ButtonRef> buttons = ModuleButtons(*window);
