@@ -330,7 +330,10 @@ void TForm1::PlayScript(const std::vector<uint8_t>& script, const QString& scrip
 
 QRect TForm1::ControlArea() const {
   if (virtualPane_ == nullptr || virtualPane_->isHidden()) return rect();
-  return QRect(0, 0, controlWidth_, height());
+  // A window given less room than when the pane opened (a maximised one restored) takes it from
+  // the controls, down to their least width, so that the pane keeps its own.
+  const int room = std::max(kMinimumClientSize.width(), width() - VirtualDisplayPane::kMinimumWidth);
+  return QRect(0, 0, std::min(controlWidth_, room), height());
 }
 
 void TForm1::OpenVirtualDisplay() {
@@ -341,6 +344,8 @@ void TForm1::OpenVirtualDisplay() {
   virtualPane_->show();
   if (isMaximized() || isFullScreen()) {
     // A window that fills the screen cannot grow: the controls give the pane its room instead.
+    // Restored later, it still holds the least controls beside the least pane.
+    setMinimumSize(kMinimumClientSize.width() + VirtualDisplayPane::kMinimumWidth, minimumHeight());
     const int paneWidth = virtualPane_->PreferredWidth(width() - kMinimumClientSize.width());
     controlWidth_ = std::max(kMinimumClientSize.width(), width() - paneWidth);
     LayOut();

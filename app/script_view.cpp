@@ -148,6 +148,16 @@ void ScriptView::keyPressEvent(QKeyEvent* event) {
     emit playRequested();
     return;
   }
+  if (Editing() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit editingEndRequested();
+    return;
+  }
+  if (Editing() && event->matches(QKeySequence::InsertLineSeparator)) {
+    // A new line of its own (Shift+Enter would break the line inside one numbered line), so that
+    // the margin's numbers stay the script's line numbers.
+    textCursor().insertBlock();
+    return;
+  }
   if (!Editing() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     const int page = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
     const int last = blockCount();

@@ -30,6 +30,9 @@ class ScriptView : public QPlainTextEdit {
   void stepRequested(int line);
   // Ctrl+Enter: play the text.
   void playRequested();
+  // Escape while editing: the editing ends, the text kept. Escape closes the pane otherwise, and a
+  // closed pane opens again only with the next run, which would replace the edits.
+  void editingEndRequested();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

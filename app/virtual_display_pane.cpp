@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 
 #include <QApplication>
@@ -20,15 +19,19 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QSaveFile>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/fault_view.h"
+#include "app/script_text.h"
 #include "app/script_view.h"
 #include "app/warning_text_ru.h"
 #include "display/geometry.h"
@@ -85,9 +88,11 @@ QString WarningText(const WarningGroup& group) {
 class FocusRing : public QWidget {
  public:
   explicit FocusRing(QWidget* pane) : QWidget(pane) {
+    setObjectName(QStringLiteral("FocusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    pane->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
   }
 
@@ -98,18 +103,38 @@ class FocusRing : public QWidget {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
+  // The control moves with the pane's layout (a resized window, a tab that hides the options):
+  // the frame goes along once the layout has placed it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest || type == QEvent::Hide) {
+      if (watched == parent() || watched == focused_) QMetaObject::invokeMethod(this, [this] { Place(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
  private:
   void Follow(QWidget* focused) {
+    if (focused_ != nullptr) focused_->removeEventFilter(this);
     QWidget* pane = parentWidget();
-    if (focused == nullptr || focused == pane || !pane->isAncestorOf(focused)) {
+    focused_ = focused != nullptr && focused != pane && pane->isAncestorOf(focused) ? focused : nullptr;
+    if (focused_ != nullptr) focused_->installEventFilter(this);
+    Place();
+  }
+
+  void Place() {
+    QWidget* pane = parentWidget();
+    if (focused_ == nullptr || !focused_->isVisibleTo(pane)) {
       hide();
       return;
     }
     // Just outside the control, so that it covers nothing of it.
-    setGeometry(QRect(focused->mapTo(pane, QPoint(0, 0)), focused->size()).adjusted(-2, -2, 2, 2));
+    setGeometry(QRect(focused_->mapTo(pane, QPoint(0, 0)), focused_->size()).adjusted(-2, -2, 2, 2));
     raise();
     show();
   }
+
+  QPointer<QWidget> focused_;
 };
 
 }  // namespace
@@ -280,7 +305,7 @@ void VirtualDisplayPane::BuildControls() {
   options->addRow(QString::fromUtf8("&Знаки:"), RomBox);
   options->addRow(QString::fromUtf8("&Цвет:"), ColourBox);
   side->addLayout(options);
-  auto* warningsLabel = new QLabel(QString::fromUtf8("П&редупреждения:"), this);
+  auto* warningsLabel = new QLabel(QString::fromUtf8("Пр&едупреждения:"), this);
   WarningList = new QListWidget(this);
   WarningList->setObjectName(QStringLiteral("WarningList"));
   WarningList->setAccessibleName(QString::fromUtf8("Предупреждения"));
@@ -310,6 +335,9 @@ void VirtualDisplayPane::BuildControls() {
   Faults = new FaultView(Views);
   Faults->setObjectName(QStringLiteral("Faults"));
   AddFaultsView(Faults);
+  // Tab goes through the tab's own controls before the options and the buttons below them.
+  setTabOrder(Script, Faults->Pictures());
+  setTabOrder(Faults->Pictures(), Faults->DetailsView());
   // The pictures and their faults need the pane's width: the options and warnings, which are the
   // script's, step aside while the faults are on show.
   const std::vector<QWidget*> sideWidgets = {options->labelForField(SizeBox), SizeBox, options->labelForField(RomBox), RomBox,
@@ -324,6 +352,7 @@ void VirtualDisplayPane::BuildControls() {
   connect(LineSlider, &QSlider::valueChanged, this, [this](int line) { MoveToLine(line); });
   connect(Script, &ScriptView::stepRequested, this, [this](int line) { MoveToLine(line); });
   connect(Script, &ScriptView::playRequested, this, [this] { PlayEdited(); });
+  connect(Script, &ScriptView::editingEndRequested, this, [this] { EditButton->setChecked(false); });
   // A size picked from the list, or typed and confirmed (a typed size the list lacks activates nothing).
   connect(SizeBox, &QComboBox::textActivated, this, [this](const QString& text) { SizeEntered(text); });
   connect(SizeBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { SizeEntered(SizeBox->currentText()); });
@@ -367,7 +396,7 @@ void VirtualDisplayPane::ShowRun(const QString& script) {
 
 void VirtualDisplayPane::ShowScriptText() {
   QStringList lines;
-  for (int line = 1; line <= session_.ScriptLineCount(); ++line) lines.append(FromCp1251(session_.LineText(line)));
+  for (int line = 1; line <= session_.ScriptLineCount(); ++line) lines.append(ScriptLineText(session_.LineText(line)));
   Script->setPlainText(lines.join(u'\n'));
 }
 
@@ -517,36 +546,50 @@ void VirtualDisplayPane::BlinkTick() {
   DrawGlass();
 }
 
-std::vector<uint8_t> VirtualDisplayPane::EditedScript() const {
-  // The library's scripts are Windows-1251 with CR LF; an edited one is written the same way.
-  const std::string bytes = library::Utf8ToCp1251(Script->toPlainText().replace(u'\n', QStringLiteral("\r\n")).toStdString());
-  return {bytes.begin(), bytes.end()};
+std::optional<std::vector<uint8_t>> VirtualDisplayPane::EditedScript(const QString& refusal) {
+  // Block by block: the document's plain text would turn no-break spaces (A0h, a glyph of its own
+  // on the glass) into blanks.
+  QStringList lines;
+  for (QTextBlock block = Script->document()->begin(); block.isValid(); block = block.next()) lines.append(block.text());
+  EncodedScript encoded = EncodeScriptLines(lines);
+  if (encoded.missingLine > 0) {
+    // A "?" in its place would be played and saved as if it had been typed.
+    Notice->setText(QString::fromUtf8("Строка %1: знака «%2» (U+%3) нет в кодировке Windows-1251; %4")
+                        .arg(encoded.missingLine)
+                        .arg(encoded.missing)
+                        .arg(QString::number(encoded.missing.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'))
+                        .arg(refusal));
+    Notice->show();
+    return std::nullopt;
+  }
+  return std::move(encoded.bytes);
 }
 
 void VirtualDisplayPane::PlayEdited() {
   if (!session_.HasRun() && module_.isEmpty()) return;
-  const std::vector<uint8_t> script = EditedScript();
-  session_.PlayAlone(script);
+  const std::optional<std::vector<uint8_t>> script = EditedScript(QString::fromUtf8("скрипт не сыгран."));
+  if (!script) return;
+  session_.PlayAlone(*script);
   edited_ = true;
   Refresh();
 }
 
 bool VirtualDisplayPane::OpenScript(const QString& path) {
-  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-  std::vector<uint8_t> script;
-  if (in) {
-    script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (!in.good() && !in.eof()) {
+  QFile file(path);
+  // A folder opens like a file and reads as nothing; a huge file is refused before it is read.
+  const bool opened = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+  const QByteArray bytes = opened ? file.read(static_cast<qint64>(library::kMaxScriptBytes) + 1) : QByteArray();
+  if (!opened || file.error() != QFileDevice::NoError) {
     Notice->setText(QString::fromUtf8("Не удалось прочитать файл ") + path + u'.');
     Notice->show();
     return false;
   }
-  if (script.size() > library::kMaxScriptBytes) {
+  if (static_cast<size_t>(bytes.size()) > library::kMaxScriptBytes) {
     Notice->setText(QString::fromUtf8("Файл ") + path + QString::fromUtf8(" больше 1 МиБ: это не скрипт."));
     Notice->show();
     return false;
   }
+  const std::vector<uint8_t> script(bytes.begin(), bytes.end());
   session_.PlayAlone(script);
   script_ = QFileInfo(path).fileName();
   edited_ = false;
@@ -557,11 +600,15 @@ bool VirtualDisplayPane::OpenScript(const QString& path) {
 }
 
 bool VirtualDisplayPane::SaveScript(const QString& path) {
-  const std::vector<uint8_t> script = EditedScript();
-  std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(script.data()), static_cast<std::streamsize>(script.size()));
-  out.close();
-  if (!out) {
+  const std::optional<std::vector<uint8_t>> script = EditedScript(QString::fromUtf8("файл не записан."));
+  if (!script) return false;
+  // Written beside the old file and put in its place at the end: a failed write leaves it whole.
+  QSaveFile out(path);
+  const bool written = out.open(QIODevice::WriteOnly) &&
+                       out.write(reinterpret_cast<const char*>(script->data()), static_cast<qint64>(script->size())) ==
+                           static_cast<qint64>(script->size()) &&
+                       out.commit();
+  if (!written) {
     Notice->setText(QString::fromUtf8("Не удалось записать файл ") + path + u'.');
     Notice->show();
     return false;

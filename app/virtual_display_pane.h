@@ -86,10 +86,9 @@ class VirtualDisplayPane : public QWidget {
   // Reads a script file and plays it into the virtual display alone; false (and says why in the
   // notice) when it cannot be read.
   bool OpenScript(const QString& path);
-  // Writes the script view's text (Windows-1251, CR LF); false when it could not be written.
+  // Writes the script view's text (Windows-1251, CR LF); false (and says why in the notice) when
+  // it could not be written or holds a character the code page lacks.
   bool SaveScript(const QString& path);
-  // The script view's text as script bytes.
-  [[nodiscard]] std::vector<uint8_t> EditedScript() const;
 
   // The width the pane asks for, for the session's glass, within `room`.
   [[nodiscard]] int PreferredWidth(int room) const;
@@ -139,6 +138,9 @@ class VirtualDisplayPane : public QWidget {
   void UpdateFaults();
   void AskOpen();
   void AskSave();
+  // The script view's text as script bytes; none, and the notice says which character the code
+  // page lacks and then `refusal`, when one has no byte.
+  std::optional<std::vector<uint8_t>> EditedScript(const QString& refusal);
 
   VirtualDisplaySession& session_;
   QString module_;

@@ -1,7 +1,6 @@
 // The Russian wording of every warning kind, in one place.
 #include "app/warning_text_ru.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace app {
@@ -10,8 +9,7 @@ namespace {
 using display::Warning;
 using display::WarningKind;
 
-// The digits with a decimal comma and the Russian unit: "230 нс", "1,52 мс".
-// Durations in this language's units.
+// Durations with a decimal comma and the Russian unit: "230 нс", "1,52 мс".
 constexpr display::DurationWords kWords = {"нс", "мкс", "мс", "с", ','};
 using Ns = display::Duration;
 
@@ -89,7 +87,7 @@ std::string RussianWarningSentence(const Warning& w) {
       AppendShort(out, w);
       break;
     case WarningKind::kAddressMovedWithEHigh:
-      out.Say(w.rsMoved && w.rwMoved ? "RS and R/W"
+      out.Say(w.rsMoved && w.rwMoved ? "RS и R/W"
               : w.rsMoved            ? "RS"
                                      : "R/W",
               w.rsMoved && w.rwMoved ? " изменились" : " изменился", " при высоком уровне E",

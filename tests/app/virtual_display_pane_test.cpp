@@ -435,6 +435,68 @@ TEST_F(VirtualDisplayPaneTest, ThePaneOpensBesideTheControlsAndClosingGivesTheWi
   EXPECT_EQ(window->size(), before);
 }
 
+TEST_F(VirtualDisplayPaneTest, AWindowRestoredFromMaximisedKeepsThePaneBesideTheControls) {
+  UseSampleLibrary();
+  auto window = Start();
+  Click(window->CategoryButtons1, ModuleButtons(*window)[IndexOf(modules, "16x2-blue")]);
+  const QSize normal = window->size();
+  window->showMaximized();
+  QTRY_VERIFY(window->width() > normal.width());
+  Click(window->CategoryButtons2, {0, kSwitchOnButton});
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  ASSERT_TRUE(pane.isVisible());
+
+  // Restored, the window is given back its size from before, which had no room for the pane: it
+  // grows for the pane again, and the controls keep to their part.
+  window->showNormal();
+  QTRY_VERIFY(!window->isMaximized());
+  window->resize(normal);
+  const QRect controls = window->ControlArea();
+  EXPECT_GE(controls.width(), TForm1::kMinimumClientSize.width());
+  EXPECT_EQ(pane.geometry(), QRect(controls.width(), 0, window->width() - controls.width(), window->height()));
+  EXPECT_GE(pane.width(), VirtualDisplayPane::kMinimumWidth);
+  for (QWidget* widget : std::initializer_list<QWidget*>{window->Image1, window->CategoryButtons1, window->CategoryButtons2}) {
+    EXPECT_TRUE(controls.contains(widget->geometry())) << widget->objectName().toStdString();
+  }
+}
+
+TEST_F(VirtualDisplayPaneTest, TheFocusFrameStaysAroundItsControlWhenTheWindowIsResized) {
+  auto window = PlaySample("16x2-blue");
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  pane.OpenButton->setFocus();
+  const QWidget* ring = pane.findChild<QWidget*>(QStringLiteral("FocusRing"));
+  ASSERT_NE(ring, nullptr);
+  const auto around = [&] {
+    return QRect(pane.OpenButton->mapTo(&pane, QPoint(0, 0)), pane.OpenButton->size()).adjusted(-2, -2, 2, 2);
+  };
+  ASSERT_TRUE(ring->isVisible());
+  EXPECT_EQ(ring->geometry(), around());
+
+  const QRect before = around();
+  window->resize(window->width() + 40, window->height() + 80);
+  QCoreApplication::processEvents();
+  ASSERT_NE(around(), before);  // the buttons at the bottom moved down
+  EXPECT_EQ(ring->geometry(), around());
+  EXPECT_TRUE(ring->isVisible());
+}
+
+TEST_F(VirtualDisplayPaneTest, EachAltKeyOfThePaneReachesOneControl) {
+  auto window = PlaySample("16x2-blue");
+  std::map<QString, QString> owners;  // letter -> caption
+  const auto take = [&](const QString& caption) {
+    const qsizetype at = caption.indexOf(u'&');
+    if (at < 0 || at + 1 >= caption.size()) return;
+    const QString letter = caption.mid(at + 1, 1).toLower();
+    const auto [found, added] = owners.emplace(letter, caption);
+    EXPECT_TRUE(added) << caption.toStdString() << " and " << found->second.toStdString();
+  };
+  for (const QLabel* label : window->VirtualDisplay()->findChildren<QLabel*>()) take(label->text());
+  for (const QAbstractButton* button : window->VirtualDisplay()->findChildren<QAbstractButton*>()) take(button->text());
+  EXPECT_GE(owners.size(), 8u);
+}
+
 TEST_F(VirtualDisplayPaneTest, ThePaneFollowsTheModuleListWithAnEmptyGlassInTheModulesColours) {
   auto window = PlaySample("16x2-blue");
   const std::vector<ButtonRef> buttons = ModuleButtons(*window);
@@ -559,6 +621,86 @@ TEST_F(VirtualDisplayPaneTest, AnEditedScriptReplaysIntoTheGlassAloneAndSavesAsW
   EXPECT_TRUE(pane.Caption->text().endsWith(QString::fromUtf8("— mine.ini")));
 }
 
+TEST_F(VirtualDisplayPaneTest, EditedTextKeepsEveryByteAndRefusesCharactersTheCodePageLacks) {
+  // A no-break space (A0h) and the byte the code page leaves unassigned (98h) are glyphs of their own.
+  const std::string script =
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nT\xA0\x98Hi\r\n";  // 10-17
+  auto window = PlayInOneModule(script);
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  const std::string shown = Padded("\xA0\x98Hi", 16);
+  ASSERT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
+  port.ClearEvents();
+
+  // Unchanged, the text saves and replays as the bytes it came from.
+  const std::filesystem::path saved = work.path() / "same.ini";
+  ASSERT_TRUE(pane.SaveScript(QString::fromStdString(saved.string())));
+  EXPECT_EQ(ReadFile(saved), std::vector<uint8_t>(script.begin(), script.end()));
+  QTest::mouseClick(pane.PlayButton, Qt::LeftButton);
+  EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
+
+  // A letter the code page lacks, typed at the end: neither played nor saved, and the notice says why.
+  const std::vector<uint8_t> played(pane.Session().LastScript().begin(), pane.Session().LastScript().end());
+  QTest::mouseClick(pane.EditButton, Qt::LeftButton);
+  pane.Script->moveCursor(QTextCursor::End);
+  QTest::sendKeyEvent(QTest::Click, pane.Script, Qt::Key_unknown, QString::fromUtf8("ï"), Qt::NoModifier);
+  ASSERT_TRUE(pane.Script->toPlainText().endsWith(QString::fromUtf8("Hiï")));
+  QTest::keyClick(pane.Script, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(std::vector<uint8_t>(pane.Session().LastScript().begin(), pane.Session().LastScript().end()), played);
+  EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), shown);
+  EXPECT_FALSE(pane.Notice->isHidden());
+  EXPECT_TRUE(pane.Notice->text().startsWith(QString::fromUtf8("Строка 17: знака «ï» (U+00EF)"))) << pane.Notice->text().toStdString();
+  // Shift+Enter starts a numbered line like Enter.
+  const int lines = pane.Script->blockCount();
+  QTest::keyClick(pane.Script, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(pane.Script->blockCount(), lines + 1);
+  QTest::keyClick(pane.Script, Qt::Key_Backspace);
+  ASSERT_EQ(pane.Script->blockCount(), lines);
+  // Escape in the editor ends the editing with the text kept; only the next one closes the pane.
+  const QString typed = pane.Script->toPlainText();
+  QTest::keyClick(pane.Script, Qt::Key_Escape);
+  EXPECT_TRUE(pane.isVisible());
+  EXPECT_FALSE(pane.Script->Editing());
+  EXPECT_FALSE(pane.EditButton->isChecked());
+  EXPECT_EQ(pane.Script->toPlainText(), typed);
+  EXPECT_FALSE(pane.SaveScript(QString::fromStdString(saved.string())));
+  EXPECT_TRUE(pane.Notice->text().endsWith(QString::fromUtf8("файл не записан."))) << pane.Notice->text().toStdString();
+  EXPECT_EQ(ReadFile(saved), std::vector<uint8_t>(script.begin(), script.end())) << "the file stays as it was";
+  EXPECT_TRUE(port.Events().empty());
+}
+
+TEST_F(VirtualDisplayPaneTest, FilesThatCannotBeReadOrWrittenAreReportedAndChangeNothing) {
+  auto window = PlayInOneModule(
+      "28\r\n6\r\n7\r\n2\r\n3\r\n7\r\n7\r\n3\r\n3\r\n"
+      "c0\r\nC38\r\nC0C\r\nC01\r\nP7D0\r\nC06\r\nd0\r\nTOK\r\n");
+  VirtualDisplayPane& pane = *window->VirtualDisplay();
+  const QString caption = pane.Caption->text();
+  std::filesystem::create_directories(work.path() / "folder.ini");
+  std::string large(library::kMaxScriptBytes + 1, 'C');
+  work.Write("large.ini", large);
+  struct Case {
+    std::string name;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"folder.ini", "Не удалось прочитать файл "},
+      {"missing.ini", "Не удалось прочитать файл "},
+      {"large.ini", "больше 1 МиБ"},
+  };
+  for (const Case& c : cases) {
+    pane.Notice->hide();
+    EXPECT_FALSE(pane.OpenScript(QString::fromStdString((work.path() / c.name).string()))) << c.name;
+    EXPECT_FALSE(pane.Notice->isHidden()) << c.name;
+    EXPECT_TRUE(pane.Notice->text().contains(QString::fromUtf8(c.notice))) << pane.Notice->text().toStdString();
+    EXPECT_EQ(pane.Caption->text(), caption) << c.name;
+    EXPECT_EQ(RowText(pane.Session().ShownFrame(), 0), Padded("OK", 16)) << c.name;
+  }
+  pane.Notice->hide();
+  EXPECT_FALSE(pane.SaveScript(QString::fromStdString((work.path() / "no such folder" / "x.ini").string())));
+  EXPECT_TRUE(pane.Notice->text().startsWith(QString::fromUtf8("Не удалось записать файл "))) << pane.Notice->text().toStdString();
+  EXPECT_FALSE(pane.Notice->isHidden());
+}
+
 TEST_F(VirtualDisplayPaneTest, TheFaultsTabShowsTheFaultsOfTheScriptOnTheGlassAndFollowsTheModuleList) {
   auto window = PlaySample("16x2-blue");
   VirtualDisplayPane& pane = *window->VirtualDisplay();
@@ -676,6 +818,25 @@ TEST_F(VirtualDisplayPaneTest, ScreenReadersReadTheGlassRowsAndFindEveryControlB
   reached = tabReaches();
   EXPECT_TRUE(reached.contains(pane.Faults->Pictures()));
   EXPECT_TRUE(reached.contains(pane.Faults->DetailsView()));
+  // In the order they stand: the tab's own controls, then the buttons below (the tab bar's scroll
+  // buttons aside).
+  const auto nextStop = [&](QWidget* from) {
+    const auto stop = [&](QWidget* w) {
+      return (w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.get()) && w->isEnabled() &&
+             !pane.Views->tabBar()->isAncestorOf(w);
+    };
+    QWidget* w = from->nextInFocusChain();
+    while (w != from && !stop(w)) {
+      w = w->nextInFocusChain();
+    }
+    return w;
+  };
+  EXPECT_EQ(nextStop(pane.Views->tabBar()), pane.Faults->Pictures());
+  EXPECT_EQ(nextStop(pane.Faults->Pictures()), pane.Faults->DetailsView());
+  EXPECT_EQ(nextStop(pane.Faults->DetailsView()), pane.EditButton);
+  pane.Views->setCurrentIndex(0);
+  EXPECT_EQ(nextStop(pane.Views->tabBar()), pane.Script);
+  EXPECT_EQ(nextStop(pane.Script), pane.SizeBox);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WarningKind::kAddressMovedWithEHigh,
                     "RS изменился при высоком уровне E (в той же записи, что опустила E): по документации RS и R/W "
                     "должны быть неизменны от 40 нс до подъёма E до 10 нс после его спада"},
+        RussianCase{"RsAndRwChangedWhileEWasHigh", 1000, false, false, "28\n6\n1\n2\n3\n7\n7\n3\n3\nd0\nDFF\n",
+                    WarningKind::kAddressMovedWithEHigh,
+                    "RS и R/W изменились при высоком уровне E (в той же записи, что опустила E): по документации RS и "
+                    "R/W должны быть неизменны от 40 нс до подъёма E до 10 нс после его спада"},
         RussianCase{"DataSetupTooShort", 30, false, false, Fast("c0\nC38\n"), WarningKind::kDataSetupShort,
                     "линии данных изменились за 30 нс до спада E; по документации они должны быть неизменны за 80 нс "
                     "до него (не хватает 50 нс)"},
