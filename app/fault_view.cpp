@@ -137,12 +137,15 @@ void FaultView::ShowDetails(int row) {
   }
   const display::FaultGroup& group = shown_.groups[static_cast<size_t>(row)];
   QString text;
-  const auto list = [&](bool startStates) {
+  // Advice only where there is something to mend: not for a start state the script recovers from.
+  const auto list = [&](bool startStates, bool advice = true) {
     QString lines;
     for (const display::Fault& fault : group.faults) {
       if (display::IsStartState(fault) != startStates) continue;
-      lines += QStringLiteral("\n• ") + FaultSentenceRu(fault) + QStringLiteral(".\n   Проверьте: ") +
-               FaultAdviceRu(fault, shownRequest_.options.wiring) + QStringLiteral(".");
+      lines += QStringLiteral("\n• ") + FaultSentenceRu(fault) + QStringLiteral(".");
+      if (advice) {
+        lines += QStringLiteral("\n   Проверьте: ") + FaultAdviceRu(fault, shownRequest_.options.wiring) + QStringLiteral(".");
+      }
     }
     return lines;
   };
@@ -150,7 +153,7 @@ void FaultView::ShowDetails(int row) {
     // A start state the script recovers from is a strength of the script, not a blind spot.
     text = QStringLiteral("Так выглядит исправный модуль.");
     const QString hidden = list(false);
-    const QString recovered = list(true);
+    const QString recovered = list(true, false);
     if (hidden.isEmpty()) text += QStringLiteral(" Каждая неисправность проводки и контрастности меняет то, что показывает скрипт.");
     if (!hidden.isEmpty()) text += QStringLiteral("\nЭтот скрипт не отличает от него такие неисправности:") + hidden;
     if (!recovered.isEmpty()) text += QStringLiteral("\nИз этих состояний скрипт тоже приводит индикатор к такому виду:") + recovered;

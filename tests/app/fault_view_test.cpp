@@ -44,6 +44,8 @@ TEST(FaultView, ShowsTheSoundGlassFirstAndEachGroupsFaultsInRussian) {
   const QImage sound = pictures->item(0)->icon().pixmap(pictures->iconSize()).toImage();
   EXPECT_EQ(sound.pixelColor(0, 0).rgb() & 0xFFFFFF, 0x1E3CD2u);
   EXPECT_TRUE(view.Details().contains(FaultSentenceRu(expected.groups[0].faults.at(0))));
+  // The sample script recovers from every start state: nothing to mend on the sound glass.
+  EXPECT_FALSE(view.Details().contains(QStringLiteral("Проверьте")));
 
   pictures->setCurrentRow(1);
   const display::FaultGroup& group = expected.groups[1];
