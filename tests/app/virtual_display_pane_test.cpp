@@ -44,7 +44,6 @@
 #include "lcdtest/script_player.h"
 #include "tests/app/glass_rows.h"
 #include "tests/app/window_fixtures.h"
-#include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 #include "tests/archive/support/zip_builder.h"
 #include "tests/support/temp_dir.h"
@@ -105,14 +104,7 @@ class VirtualDisplayPaneTest : public ::testing::Test {
 
   std::unique_ptr<TForm1> Start() {
     platform = std::make_unique<lcdtest::LinuxPortPlatform>((work.path() / "proc").string());
-    WindowServices services;
-    services.platform = platform.get();
-    services.openPort = [this](int32_t) { return std::make_unique<test_support::BorrowedPort>(port); };
-    services.presenter = &presenter;
-    services.opener = &opener;
-    auto window = std::make_unique<TForm1>(services);
-    window->show();
-    return window;
+    return test::StartWindow(*platform, port, presenter, opener);
   }
 
   static void Click(CategoryButtons* list, ButtonRef button) {

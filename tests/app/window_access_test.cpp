@@ -21,7 +21,6 @@
 #include "lcdtest/linux_port_platform.h"
 #include "lcdtest/recording_port.h"
 #include "tests/app/window_fixtures.h"
-#include "tests/support/borrowed_port.h"
 #include "tests/app/qt_print.h"
 #include "tests/archive/support/zip_builder.h"
 #include "tests/support/temp_dir.h"
@@ -67,13 +66,7 @@ class WindowAccessTest : public ::testing::Test {
       std::ofstream((dir + "/base-addr").toStdString()) << 0x378 << "\t" << 0x778 << "\n";
     }
     platform = std::make_unique<lcdtest::LinuxPortPlatform>(proc.toStdString());
-    WindowServices services;
-    services.platform = platform.get();
-    services.openPort = [this](int32_t) { return std::make_unique<test_support::BorrowedPort>(port); };
-    services.presenter = &presenter;
-    services.opener = &opener;
-    auto window = std::make_unique<TForm1>(services);
-    window->show();
+    auto window = test::StartWindow(*platform, port, presenter, opener);
     QApplication::setActiveWindow(window.get());
     port.ClearEvents();
     return window;

@@ -1,7 +1,8 @@
-// Test support for window tests: an opener that only records the addresses it is given, and
-// a small bitmap file of one colour, as a module picture.
+// Test support for window tests: an opener that only records the addresses it is given, a small
+// bitmap file of one colour, as a module picture, and a window started on a port the test keeps.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include <QImage>
 #include <QString>
 
+#include "app/main_window.h"
 #include "app/url_opener.h"
+#include "lcdtest/port_platform.h"
+#include "tests/support/borrowed_port.h"
 
 namespace app::test {
 
@@ -29,6 +33,20 @@ inline std::string Bitmap(QColor color) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "BMP");
   return bytes.toStdString();
+}
+
+// A shown main window that finds its port through `platform` and plays to `port`, with its
+// messages and links going to the test's own presenter and opener.
+inline std::unique_ptr<TForm1> StartWindow(lcdtest::PortPlatform& platform, lcdtest::PortIo& port,
+                                           MessagePresenter& presenter, UrlOpener& opener) {
+  WindowServices services;
+  services.platform = &platform;
+  services.openPort = [&port](int32_t) { return std::make_unique<test_support::BorrowedPort>(port); };
+  services.presenter = &presenter;
+  services.opener = &opener;
+  auto window = std::make_unique<TForm1>(services);
+  window->show();
+  return window;
 }
 
 }  // namespace app::test
