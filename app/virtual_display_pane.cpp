@@ -495,19 +495,13 @@ void VirtualDisplayPane::DrawGlass() {
 }
 
 void VirtualDisplayPane::MoveToLine(int line) {
-  if (!session_.SetCurrentLine(line)) {
-    // Clamped to where it stands: the slider shows the line in use again.
-    if (LineSlider->value() != session_.CurrentLine()) {
-      const QSignalBlocker blocker(LineSlider);
-      LineSlider->setValue(session_.CurrentLine());
-    }
-    return;
-  }
+  const bool moved = session_.SetCurrentLine(line);
+  // The slider shows the line in use, also when the one asked for was clamped.
   if (LineSlider->value() != session_.CurrentLine()) {
     const QSignalBlocker blocker(LineSlider);
     LineSlider->setValue(session_.CurrentLine());
   }
-  ShowLine();
+  if (moved) ShowLine();
 }
 
 void VirtualDisplayPane::SizeEntered(const QString& text) {

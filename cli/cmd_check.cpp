@@ -153,9 +153,9 @@ class ModuleChecker {
  public:
   ModuleChecker(library::ModuleFileReader& files, bool robust) : files_(files), robust_(robust) {}
 
-  // Problems of one module, in UTF-8: the model's warnings are UTF-8 already, the archive's and
-  // the script player's messages are converted from Windows-1251 here. Pictures and scripts are
-  // read with the window's size limits.
+  // Problems of one module, in UTF-8: the model's warnings are worded in English here, the
+  // archive's and the script player's messages are converted from Windows-1251. Pictures and
+  // scripts are read with the window's size limits.
   std::vector<std::string> Check(const library::ModuleEntries& module) {
     problems_.clear();
     stopped_ = false;

@@ -1,7 +1,6 @@
 // Data.ini played from every start state, compared with a cold start.
 #include "cli/robust_check.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "cli/glass_args.h"
@@ -64,15 +63,6 @@ std::vector<std::string> RobustProblems(std::span<const uint8_t> dataIni, std::s
   const std::span<const uint8_t> clearThenData[] = {clsIni, dataIni};
   compare(display::PlayWithFault(clearThenData, options, std::nullopt), std::nullopt);
   return problems;
-}
-
-bool TakeRobustOption(Args& args) {
-  // Operands after "--" are names, never options.
-  const auto operands = std::find(args.begin(), args.end(), std::string("--"));
-  const auto end = std::remove(args.begin(), operands, std::string("--robust"));
-  const bool found = end != operands;
-  args.erase(end, operands);
-  return found;
 }
 
 }  // namespace cli

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "display/char_rom.h"
 #include "display/geometry.h"
 
@@ -20,8 +19,5 @@ namespace cli {
 [[nodiscard]] std::vector<std::string> RobustProblems(std::span<const uint8_t> dataIni, std::span<const uint8_t> clsIni,
                                                       const display::Geometry& geometry,
                                                       const display::CharRom& rom = display::CharRom::Get(display::RomId::kA00));
-
-// Removes every "--robust" before a "--" from args; true when there was one.
-[[nodiscard]] bool TakeRobustOption(Args& args);
 
 }  // namespace cli

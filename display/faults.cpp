@@ -109,10 +109,11 @@ std::vector<Fault> AllFaults(const Wiring& wiring) {
 }
 
 std::vector<Fault> StartStates() {
-  return {{FaultKind::kStartEightBit, 0},
-          {FaultKind::kStartFourBit, 0},
-          {FaultKind::kStartMidNibble, 0},
-          {FaultKind::kStartInReset, 0}};
+  std::vector<Fault> states;
+  for (const KindName& entry : kNames) {
+    if (IsStartState({entry.kind, 0})) states.push_back({entry.kind, 0});
+  }
+  return states;
 }
 
 bool IsStartState(Fault fault) {
