@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "archive/codepage.h"
+#include "display/glass_text.h"
 
 #include "lcdtest/port_writer.h"
 #include "lcdtest/script_player.h"
@@ -223,12 +224,8 @@ std::string GlassText(const display::DisplayFrame& frame, const display::CharRom
     // Each controller switches its own rows and shows its own cursor.
     const display::DisplayFrame::Controller controller = frame.ControllerOf(row);
     std::string shown;
-    for (int column = 0; controller.displayOn && column < frame.columns; ++column) {
-      const uint8_t code = frame.Code(row, column);
-      // A user-defined character and a code the table lacks have no letter to read out.
-      const char32_t c = code < 0x10 ? U'\u2592' : rom.ToUnicode(code).value_or(U'\u2591');
-      archive::AppendUtf8(c, shown);
-    }
+    // A user-defined character and a code the table lacks have no letter to read out: shades.
+    for (const char32_t c : display::GlassRowText(frame, rom, row)) archive::AppendUtf8(c, shown);
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     text += shown + "\n";
     if (cursor.empty() && controller.displayOn && controller.cursorRow == row &&

@@ -5,6 +5,7 @@
 
 #include "archive/codepage.h"
 #include "cli/terminal.h"
+#include "display/glass_text.h"
 
 namespace cli {
 
@@ -29,9 +30,6 @@ std::string SizeError(const std::string& text) {
          " characters in all";
 }
 
-constexpr char32_t kCgramCell = U'\u2592';    // a medium shade: a user-defined character
-constexpr char32_t kUnknownCell = U'\u2591';  // a light shade: the ROM table names no character
-constexpr char32_t kBoxCell = U'\u2588';      // a full block: every dot dark
 
 }  // namespace
 
@@ -101,19 +99,8 @@ std::vector<ScriptRun> LoadScripts(const GlassArgs& args) {
 
 std::string RowText(const display::DisplayFrame& frame, const display::CharRom& rom, int row,
                     const std::vector<uint8_t>& boxes) {
-  const bool on = frame.ControllerOf(row).displayOn;
   std::string text;
-  for (int column = 0; column < frame.columns; ++column) {
-    const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(frame.columns) + static_cast<size_t>(column);
-    char32_t shown = U' ';
-    if (cell < boxes.size() && boxes[cell]) {
-      shown = kBoxCell;
-    } else if (on) {
-      const uint8_t code = frame.Code(row, column);
-      shown = code < 0x10 ? kCgramCell : rom.ToUnicode(code).value_or(kUnknownCell);
-    }
-    archive::AppendUtf8(shown, text);
-  }
+  for (const char32_t c : display::GlassRowText(frame, rom, row, boxes)) archive::AppendUtf8(c, text);
   return text;
 }
 
