@@ -14,11 +14,12 @@
 namespace app {
 namespace {
 
-constexpr int kDotSize = 1;
+// The smallest dot pitch the glass is drawn at: the pictures are small.
+constexpr int kPitch = 2;
 
 QImage Picture(const display::FaultGlass& glass, display::RomId rom, const display::GlassColors& colors) {
   const display::GlassImage image =
-      display::RenderGlass(display::VisibleFrame(glass), display::CharRom::Get(rom), colors, false, kDotSize);
+      display::RenderGlass(display::VisibleFrame(glass), display::CharRom::Get(rom), colors, false, kPitch);
   // RenderGlass leaves the top byte clear; RGB888 drops it.
   return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height, image.width * 4,
                 QImage::Format_RGB32)
